@@ -1,0 +1,15 @@
+// Code page 437 as Unicode, with the graphic glyphs that the PC video
+// hardware draws for the control codes 01h-1Fh and 7Fh.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace kelter::frontend {
+
+char32_t cp437_to_unicode(uint8_t c);
+// Appends the UTF-8 form of the glyph of c to out.
+void append_cp437_utf8(std::string& out, uint8_t c);
+void append_utf8(std::string& out, char32_t cp);
+
+}  // namespace kelter::frontend

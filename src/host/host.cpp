@@ -1,0 +1,221 @@
+// Host runtime: symbol table and calls by name, the heap with its accounting,
+// and the host services.
+#include "host/host.hpp"
+
+#include <cctype>
+#include <stdexcept>
+
+#include "platform/layout.hpp"
+
+namespace kelter::host {
+
+namespace {
+thread_local Host* g_current = nullptr;
+constexpr uint32_t kHeapStart = static_cast<uint32_t>(platform::kHeapSeg) << 4;
+constexpr uint32_t kHeapEnd = static_cast<uint32_t>(platform::kHeapEndSeg) << 4;
+constexpr uint32_t kGuardBytes = 16;  // after every block, to catch writes past its end
+constexpr uint8_t kGuardFill = 0xFD;
+constexpr uint8_t kFreshFill = 0xCD;  // a new block holds no useful bytes
+
+constexpr uint32_t round_up16(uint32_t n) {
+  return (n + 15) & ~uint32_t{15};
+}
+}  // namespace
+
+Host::Host(platform::Machine& machine) : machine_(machine) {
+  reset();
+  if (g_current == nullptr) g_current = this;
+}
+
+Host::~Host() {
+  if (g_current == this) g_current = nullptr;
+}
+
+Host& Host::current() {
+  if (g_current == nullptr) throw std::logic_error("no current host");
+  return *g_current;
+}
+
+void Host::make_current() {
+  g_current = this;
+}
+
+void Host::reset() {
+  frames_.clear();
+  blocks_.clear();
+  alloc_fail_ = false;
+  faults_.clear();
+  key_table_.fill(0);
+  procedures_ = {"HELP"};  // the application's help procedure
+  set_key(kKeyF1, "HELP");
+  // The host language's default colours: W/N, N/W, and N/W for unselected.
+  set_colours(0x07, 0x70, 0x70);
+  cursor_setting_ = 1;
+  max_row_ = 24;
+  max_col_ = 79;
+}
+
+// --- Symbol table -------------------------------------------------------------
+
+void Host::define(std::string_view name, NativeFunction fn) {
+  if (name.empty() || name.size() > 10) throw std::invalid_argument("bad symbol name");
+  for (char c : name)
+    if (std::islower(static_cast<unsigned char>(c)))
+      throw std::invalid_argument("symbol not upper case");
+  symbols_[std::string(name)] = fn;
+}
+
+bool Host::defined(std::string_view name) const {
+  return symbols_.find(name) != symbols_.end();
+}
+
+std::vector<std::string> Host::names() const {
+  std::vector<std::string> out;
+  for (const auto& [n, f] : symbols_) out.push_back(n);
+  return out;
+}
+
+std::optional<Value> Host::call(std::string_view name, std::vector<Value> args,
+                                std::vector<bool> byref) {
+  auto it = symbols_.find(name);
+  if (it == symbols_.end()) return std::nullopt;
+  auto frame = std::make_unique<CallFrame>();
+  frame->name = std::string(name);
+  byref.resize(args.size(), false);
+  frame->args = std::move(args);
+  frame->byref = std::move(byref);
+  frame->blocks_at_entry = blocks_.size();
+  frames_.push_back(std::move(frame));
+  Host* previous = g_current;
+  g_current = this;
+  struct Pop {  // the frame goes, whatever the function does
+    Host& h;
+    Host* prev;
+    ~Pop() {
+      g_current = prev;
+      h.frames_.pop_back();
+    }
+  };
+  Value result;
+  {
+    Pop pop{*this, previous};
+    it->second();
+    CallFrame& f = *frames_.back();
+    if (blocks_.size() > f.blocks_at_entry)
+      faults_.push_back(f.name + ": " + std::to_string(blocks_.size() - f.blocks_at_entry) +
+                        " block(s) not given back");
+    result = f.posted ? f.result : Value::logical(false);
+  }
+  return result;
+}
+
+// --- Heap -------------------------------------------------------------------
+
+uint8_t* Host::alloc(uint16_t size) {
+  if (alloc_fail_) return nullptr;
+  const uint32_t span = round_up16(size) + kGuardBytes;
+  // First fit among the gaps between blocks.
+  uint32_t at = kHeapStart;
+  for (const auto& [start, b] : blocks_) {
+    if (start - at >= span) break;
+    at = start + b.span;
+  }
+  if (at + span > kHeapEnd) return nullptr;
+  blocks_[at] = Block{size, span};
+  uint8_t* p = machine_.mem().data() + at;
+  std::fill(p, p + size, kFreshFill);
+  std::fill(p + size, p + span, kGuardFill);
+  return p;
+}
+
+void Host::check_guard(uint32_t at, const Block& b, std::string_view what) {
+  const uint8_t* p = machine_.mem().data() + at;
+  for (uint32_t i = b.size; i < b.span; ++i) {
+    if (p[i] != kGuardFill) {
+      faults_.push_back(std::string(what) + ": write past the end of a block of " +
+                        std::to_string(b.size) + " bytes");
+      return;
+    }
+  }
+}
+
+void Host::free(void* p, uint16_t size) {
+  const std::string who = frames_.empty() ? std::string("host") : frames_.back()->name;
+  if (!machine_.mem().contains(p, 1)) {
+    faults_.push_back(who + ": free of a pointer that is no host block");
+    return;
+  }
+  const auto at = static_cast<uint32_t>(static_cast<uint8_t*>(p) - machine_.mem().data());
+  auto it = blocks_.find(at);
+  if (it == blocks_.end()) {
+    faults_.push_back(who + ": free of a block that is not allocated (given back twice?)");
+    return;
+  }
+  if (it->second.size != size)
+    faults_.push_back(who + ": block of " + std::to_string(it->second.size) +
+                      " bytes given back as " + std::to_string(size));
+  check_guard(at, it->second, who);
+  blocks_.erase(it);
+}
+
+// --- Services ------------------------------------------------------------------
+
+bool Host::set_key(int16_t code, std::string_view procedure) {
+  if (code == 0) return false;
+  uint32_t ref = 0;
+  for (size_t i = 0; i < procedures_.size(); ++i)
+    if (procedures_[i] == procedure) ref = static_cast<uint32_t>(i + 1);
+  if (ref == 0) {
+    procedures_.emplace_back(procedure);
+    ref = static_cast<uint32_t>(procedures_.size());
+  }
+  const auto ucode = static_cast<uint16_t>(code);
+  uint8_t* slot = nullptr;
+  for (size_t e = 0; e < kKeyTableEntries && slot == nullptr; ++e) {
+    uint8_t* entry = key_table_.data() + e * 6;
+    if ((entry[0] | (entry[1] << 8)) == ucode) slot = entry;
+  }
+  for (size_t e = 0; e < kKeyTableEntries && slot == nullptr; ++e) {
+    uint8_t* entry = key_table_.data() + e * 6;
+    if (entry[0] == 0 && entry[1] == 0) slot = entry;
+  }
+  if (slot == nullptr) return false;
+  slot[0] = static_cast<uint8_t>(ucode & 0xFF);
+  slot[1] = static_cast<uint8_t>(ucode >> 8);
+  for (int b = 0; b < 4; ++b) slot[2 + b] = static_cast<uint8_t>(ref >> (8 * b));
+  return true;
+}
+
+std::optional<std::string> Host::key_procedure(int16_t code) const {
+  if (code == 0) return std::nullopt;
+  const auto ucode = static_cast<uint16_t>(code);
+  for (size_t e = 0; e < kKeyTableEntries; ++e) {
+    const uint8_t* entry = key_table_.data() + e * 6;
+    if ((entry[0] | (entry[1] << 8)) != ucode) continue;
+    uint32_t ref = 0;
+    for (int b = 0; b < 4; ++b) ref |= static_cast<uint32_t>(entry[2 + b]) << (8 * b);
+    if (ref == 0 || ref > procedures_.size()) return std::nullopt;
+    return procedures_[ref - 1];
+  }
+  return std::nullopt;
+}
+
+void Host::set_colours(uint8_t standard, uint8_t enhanced, uint8_t unselected) {
+  colours_[kColourStandard] = HostColourPair::from_attribute(standard);
+  colours_[kColourEnhanced] = HostColourPair::from_attribute(enhanced);
+  colours_[kColourUnselected] = HostColourPair::from_attribute(unselected);
+  use_standard_colour();
+}
+
+// Switches the hardware cursor on (the mode's usual two-line shape) or off
+// (start line with bit 5 set) through BIOS video function 01h.
+void Host::set_cursor(bool on) {
+  using namespace platform;
+  const bool mono = machine_.mem().read8(kBiosDataSeg, kBdaVideoMode) == 7;
+  Regs r;
+  r.ax = 0x0100;
+  r.cx = on ? (mono ? 0x0B0C : 0x0607) : 0x2000;
+  machine_.interrupt(kIntVideo, r);
+}
+
+}  // namespace kelter::host

@@ -1,0 +1,128 @@
+// The emulated host runtime: call frames and the symbol table for calls by
+// name, the host heap inside the emulated memory with its accounting, and the
+// host services (key assignments, colour pairs, cursor setting, screen size).
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "host/value.hpp"
+#include "platform/machine.hpp"
+
+namespace kelter::host {
+
+using NativeFunction = void (*)();
+
+// One call of a native function: its arguments, whether each was passed by
+// reference, and the value posted so far.
+struct CallFrame {
+  std::string name;
+  std::vector<Value> args;
+  std::vector<bool> byref;
+  Value result = Value::logical(false);
+  bool posted = false;
+  // Stand-in texts handed out for arguments that are not character: writes
+  // into them change nothing else.
+  std::deque<std::array<uint8_t, 4>> scratch;
+  size_t blocks_at_entry = 0;
+};
+
+// A colour pair in the host's encoding: foreground and background words.
+struct HostColourPair {
+  uint16_t fg = 7;
+  uint16_t bg = 0;
+  uint8_t attribute() const { return static_cast<uint8_t>(((bg & 0x0F) << 4) | (fg & 0x0F)); }
+  static HostColourPair from_attribute(uint8_t a) {
+    return HostColourPair{static_cast<uint16_t>(a & 0x0F), static_cast<uint16_t>(a >> 4)};
+  }
+  friend bool operator==(const HostColourPair&, const HostColourPair&) = default;
+};
+
+constexpr int kColourStandard = 0, kColourEnhanced = 1, kColourUnselected = 2;
+constexpr size_t kKeyTableEntries = 32;
+constexpr size_t kKeyTableBytes = kKeyTableEntries * 6;
+constexpr int16_t kKeyF1 = 28;
+
+class Host {
+ public:
+  explicit Host(platform::Machine& machine);
+  Host(const Host&) = delete;
+  Host& operator=(const Host&) = delete;
+  ~Host();
+
+  // The host at program start: no blocks, default colours and key table.
+  void reset();
+
+  static Host& current();
+  void make_current();
+  platform::Machine& machine() { return machine_; }
+
+  // --- Symbol table --------------------------------------------------------
+  void define(std::string_view name, NativeFunction fn);
+  bool defined(std::string_view name) const;
+  std::vector<std::string> names() const;
+  // Calls a native function by name; nullopt when the name is unknown.
+  std::optional<Value> call(std::string_view name, std::vector<Value> args,
+                            std::vector<bool> byref = {});
+  CallFrame* frame() { return frames_.empty() ? nullptr : frames_.back().get(); }
+
+  // --- Heap ----------------------------------------------------------------
+  uint8_t* alloc(uint16_t size);
+  void free(void* p, uint16_t size);
+  size_t blocks() const { return blocks_.size(); }
+  void set_alloc_fail(bool fail) { alloc_fail_ = fail; }
+  bool alloc_fail() const { return alloc_fail_; }
+
+  // Faults of the native code seen by the host: blocks not given back, given
+  // back twice or with another size, writes past a block's end.
+  const std::vector<std::string>& faults() const { return faults_; }
+  void clear_faults() { faults_.clear(); }
+
+  // --- Services ------------------------------------------------------------
+  uint8_t* key_table() { return key_table_.data(); }
+  // Assigns key code to the application procedure name (created if new);
+  // false when the table is full or the code is 0.
+  bool set_key(int16_t code, std::string_view procedure);
+  std::optional<std::string> key_procedure(int16_t code) const;
+
+  HostColourPair* colour_pairs() { return colours_.data(); }
+  void use_standard_colour() { current_colour_ = colours_[kColourStandard]; }
+  HostColourPair current_colour() const { return current_colour_; }
+  void set_colours(uint8_t standard, uint8_t enhanced, uint8_t unselected);
+
+  uint16_t& cursor_setting() { return cursor_setting_; }
+  void set_cursor(bool on);
+
+  uint8_t max_row() const { return max_row_; }
+  uint8_t max_col() const { return max_col_; }
+
+ private:
+  struct Block {
+    uint16_t size;
+    uint32_t span;  // bytes taken including the guard
+  };
+  void check_guard(uint32_t at, const Block& b, std::string_view what);
+
+  platform::Machine& machine_;
+  std::map<std::string, NativeFunction, std::less<>> symbols_;
+  std::vector<std::unique_ptr<CallFrame>> frames_;
+  std::map<uint32_t, Block> blocks_;  // by linear address
+  bool alloc_fail_ = false;
+  std::vector<std::string> faults_;
+  std::array<uint8_t, kKeyTableBytes> key_table_{};
+  std::vector<std::string> procedures_;  // a procedure reference is its index + 1
+  std::array<HostColourPair, 3> colours_{};
+  HostColourPair current_colour_{};
+  uint16_t cursor_setting_ = 1;
+  uint8_t max_row_ = 24;
+  uint8_t max_col_ = 79;
+};
+
+}  // namespace kelter::host

@@ -1,0 +1,64 @@
+// Host runtime values: undefined, character, numeric, logical, date, memo and
+// array, with the type codes the extension interface reports.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kelter::host {
+
+constexpr uint16_t TYPE_UNDEF = 0;
+constexpr uint16_t TYPE_CHARACTER = 1;
+constexpr uint16_t TYPE_NUMERIC = 2;
+constexpr uint16_t TYPE_LOGICAL = 4;
+constexpr uint16_t TYPE_DATE = 8;
+constexpr uint16_t TYPE_ALIAS = 16;
+constexpr uint16_t TYPE_BYREF = 32;
+constexpr uint16_t TYPE_MEMO = 65;
+constexpr uint16_t TYPE_ARRAY = 512;
+
+// The bytes of a text value: its characters followed by a NUL. The storage
+// never moves or changes size while the value lives, so a pointer handed out
+// by host_arg_string stays valid; writes through it alter the value.
+struct TextStore {
+  std::vector<uint8_t> bytes;  // length + 1, the last one NUL
+  explicit TextStore(std::string_view s) : bytes(s.begin(), s.end()) { bytes.push_back(0); }
+  size_t length() const { return bytes.size() - 1; }
+  uint8_t* data() { return bytes.data(); }
+  const uint8_t* data() const { return bytes.data(); }
+  std::string str() const { return std::string(bytes.begin(), bytes.end() - 1); }
+};
+
+struct Value;
+using ArrayStore = std::vector<Value>;
+
+struct Value {
+  enum class Kind : uint8_t { Undef, Character, Numeric, Logical, Date, Memo, Array };
+
+  Kind kind = Kind::Undef;
+  double num = 0;                     // Numeric
+  bool log = false;                   // Logical
+  int32_t date = 0;                   // Date, as a day number
+  std::shared_ptr<TextStore> text;    // Character and Memo
+  std::shared_ptr<ArrayStore> array;  // Array: shared by reference, as in the host language
+
+  static Value undef() { return Value{}; }
+  static Value character(std::string_view s);
+  static Value memo(std::string_view s);
+  static Value number(double d);
+  static Value logical(bool b);
+  static Value make_date(int32_t d);
+  static Value make_array(ArrayStore elements);
+
+  uint16_t type_code() const;
+  bool is_text() const { return kind == Kind::Character || kind == Kind::Memo; }
+  std::string str() const { return is_text() ? text->str() : std::string{}; }
+  // A value with text bytes of its own (arrays stay shared): what an
+  // assignment stores.
+  Value copy() const;
+};
+
+}  // namespace kelter::host

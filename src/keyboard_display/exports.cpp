@@ -1,0 +1,15 @@
+// Exported names of the keyboard and display utilities.
+#include "keyboard_display/exports.hpp"
+
+#include "keyboard_display/keyboard_state.hpp"
+
+namespace kelter::keyboard_display {
+
+void register_exports(host::Host& h) {
+  h.define("CAPS", CAPS);
+  h.define("NUM", NUM);
+  h.define("ROLLEN", ROLLEN);
+  h.define("CLEARKEY", CLEARKEY);
+}
+
+}  // namespace kelter::keyboard_display

@@ -1,0 +1,52 @@
+// Session set-up: every subsystem's exported names go into the host's symbol
+// table, and the library's interrupt-time routines are placed in memory.
+#include "library/session.hpp"
+
+#include <stdexcept>
+
+#include "keyboard_display/exports.hpp"
+
+namespace kelter::library {
+
+namespace {
+thread_local LibraryState* g_state = nullptr;
+}  // namespace
+
+LibraryState& LibraryState::current() {
+  if (g_state == nullptr) throw std::logic_error("no current library state");
+  return *g_state;
+}
+void LibraryState::make_current() {
+  g_state = this;
+}
+
+Session::Session() {
+  make_current();
+  install_library();
+}
+
+void Session::make_current() {
+  machine.make_current();
+  host.make_current();
+  lib.make_current();
+}
+
+void Session::install_library() {
+  keyboard_display::register_exports(host);
+}
+
+void Session::reset() {
+  make_current();
+  machine.reset();
+  host.reset();
+  lib.reset();
+  install_library();
+}
+
+std::optional<host::Value> Session::call(std::string_view name, std::vector<host::Value> args,
+                                         std::vector<bool> byref) {
+  make_current();
+  return host.call(name, std::move(args), std::move(byref));
+}
+
+}  // namespace kelter::library

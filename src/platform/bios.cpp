@@ -1,0 +1,74 @@
+// BIOS power-on set-up and the general BIOS services: vectors, BIOS data
+// area, equipment (11h), memory size (12h), timer IRQ (08h), time of day (1Ah).
+#include "platform/machine.hpp"
+
+namespace kelter::platform {
+
+namespace {
+constexpr uint32_t kTicksPerDay = 0x1800B0;     // ticks from midnight to midnight
+constexpr uint16_t kDefaultEquipment = 0x4221;  // 1 printer, 1 serial, 80x25 colour, 1 diskette
+}  // namespace
+
+void Machine::install_bios() {
+  // Every BIOS vector starts at a dummy IRET, as on a real BIOS; the services
+  // that exist are then put in place.
+  FarPtr dummy = add_native(kBiosRomSeg, "bios:iret", [](Regs&) {});
+  for (int n = 0; n < 0x20; ++n) set_vector(static_cast<uint8_t>(n), dummy);
+  set_vector(kIntTimer,
+             add_native(kBiosRomSeg, "bios:timer", [this](Regs& r) { bios_timer_irq(r); }));
+  set_vector(kIntKeyboardIrq, add_native(kBiosRomSeg, "bios:keyboard-irq",
+                                         [this](Regs& r) { bios_keyboard_irq(r); }));
+  set_vector(kIntVideo, add_native(kBiosRomSeg, "bios:video", [this](Regs& r) { bios_video(r); }));
+  set_vector(kIntEquipment, add_native(kBiosRomSeg, "bios:equipment", [this](Regs& r) {
+               r.ax = mem_.read16(kBiosDataSeg, kBdaEquipment);  // get equipment list
+             }));
+  set_vector(kIntMemorySize, add_native(kBiosRomSeg, "bios:memory-size", [this](Regs& r) {
+               r.ax = mem_.read16(kBiosDataSeg, kBdaMemorySize);  // get memory size in KiB
+             }));
+  set_vector(kIntKeyboard,
+             add_native(kBiosRomSeg, "bios:keyboard", [this](Regs& r) { bios_keyboard(r); }));
+  set_vector(kIntTimeOfDay,
+             add_native(kBiosRomSeg, "bios:time-of-day", [this](Regs& r) { bios_time_of_day(r); }));
+
+  mem_.write16(kBiosDataSeg, kBdaEquipment, kDefaultEquipment);
+  mem_.write16(kBiosDataSeg, kBdaMemorySize, 640);
+  mem_.write16(kBiosDataSeg, kBdaKbdHead, kBdaKbdBuffer);
+  mem_.write16(kBiosDataSeg, kBdaKbdTail, kBdaKbdBuffer);
+  mem_.write16(kBiosDataSeg, kBdaPrinterPorts, 0x378);
+
+  dev_.colour_crtc.present = true;
+  video_set_mode(3, true);
+}
+
+void Machine::bios_timer_irq(Regs& r) {
+  uint32_t ticks = mem_.read32(kBiosDataSeg, kBdaTickCount) + 1;
+  if (ticks >= kTicksPerDay) {  // midnight: start again at 0 and remember it
+    ticks = 0;
+    mem_.write8(kBiosDataSeg, kBdaMidnight, 1);
+  }
+  mem_.write32(kBiosDataSeg, kBdaTickCount, ticks);
+  Regs user = r;
+  interrupt(kIntUserTick, user);  // the user timer hook
+  port_out(kPortPicCommand, 0x20);
+}
+
+void Machine::bios_time_of_day(Regs& r) {
+  switch (r.ah()) {
+    case 0x00: {  // read tick count: CX:DX ticks, AL midnight flag (cleared by the read)
+      uint32_t ticks = mem_.read32(kBiosDataSeg, kBdaTickCount);
+      r.cx = static_cast<uint16_t>(ticks >> 16);
+      r.dx = static_cast<uint16_t>(ticks & 0xFFFF);
+      r.set_al(mem_.read8(kBiosDataSeg, kBdaMidnight));
+      mem_.write8(kBiosDataSeg, kBdaMidnight, 0);
+      break;
+    }
+    case 0x01:  // set tick count from CX:DX
+      mem_.write32(kBiosDataSeg, kBdaTickCount, (static_cast<uint32_t>(r.cx) << 16) | r.dx);
+      mem_.write8(kBiosDataSeg, kBdaMidnight, 0);
+      break;
+    default:  // unknown function: nothing changes
+      break;
+  }
+}
+
+}  // namespace kelter::platform

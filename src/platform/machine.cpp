@@ -1,0 +1,286 @@
+// Machine: reset, CPU-level access with instruction boundaries, interrupt
+// dispatch through the vector table, native routines, ports and IRQ delivery.
+#include "platform/machine.hpp"
+
+#include <stdexcept>
+
+namespace kelter::platform {
+
+namespace {
+thread_local Machine* g_current = nullptr;
+// A routine that calls itself through its own vector would recurse without
+// end; the dispatcher refuses to nest deeper than this.
+constexpr int kMaxNativeDepth = 64;
+constexpr uint16_t kCallerIp = 0x0000;  // return address pushed for calls from the program
+}  // namespace
+
+Machine::Machine() {
+  reset();
+  if (g_current == nullptr) g_current = this;
+}
+
+Machine::~Machine() {
+  if (g_current == this) g_current = nullptr;
+}
+
+Machine& Machine::current() {
+  if (g_current == nullptr) throw std::logic_error("no current machine");
+  return *g_current;
+}
+bool Machine::has_current() {
+  return g_current != nullptr;
+}
+void Machine::make_current() {
+  g_current = this;
+}
+
+void Machine::reset() {
+  mem_.reset();
+  cpu_.reset();
+  dev_.reset();
+  natives_.clear();
+  next_native_off_.clear();
+  irq_pending_ = 0;
+  event_at_ = 0;
+  event_ = nullptr;
+  faults_.clear();
+  now_us_ = 0;
+  install_bios();
+}
+
+// --- CPU-level access -------------------------------------------------------
+
+void Machine::boundary() {
+  ++cpu_.bus_cycles;
+  if (event_ && cpu_.bus_cycles >= event_at_) {
+    auto ev = std::move(event_);
+    event_ = nullptr;
+    ev();
+  }
+  service_interrupts();
+}
+
+uint8_t Machine::cpu_read8(uint16_t seg, uint16_t off) {
+  boundary();
+  return mem_.read8(seg, off);
+}
+void Machine::cpu_write8(uint16_t seg, uint16_t off, uint8_t v) {
+  boundary();
+  mem_.write8(seg, off, v);
+}
+uint16_t Machine::cpu_read16(uint16_t seg, uint16_t off) {
+  boundary();
+  return mem_.read16(seg, off);
+}
+void Machine::cpu_write16(uint16_t seg, uint16_t off, uint16_t v) {
+  boundary();
+  mem_.write16(seg, off, v);
+}
+uint8_t Machine::in8(uint16_t port) {
+  boundary();
+  return port_in(port);
+}
+void Machine::out8(uint16_t port, uint8_t v) {
+  boundary();
+  port_out(port, v);
+}
+void Machine::cli() {
+  cpu_.interrupts_enabled = false;
+}
+void Machine::sti() {
+  cpu_.interrupts_enabled = true;
+  service_interrupts();
+}
+
+void Machine::push16(uint16_t v) {
+  cpu_.sp = static_cast<uint16_t>(cpu_.sp - 2);
+  mem_.write16(cpu_.ss, cpu_.sp, v);
+}
+uint16_t Machine::pop16() {
+  uint16_t v = mem_.read16(cpu_.ss, cpu_.sp);
+  cpu_.sp = static_cast<uint16_t>(cpu_.sp + 2);
+  return v;
+}
+
+void Machine::interrupt(uint8_t n, Regs& r) {
+  boundary();
+  enter(vector(n), r, true);
+}
+
+void Machine::call_as_interrupt(FarPtr target, Regs& r) {
+  boundary();
+  enter(target, r, false);
+}
+
+// Pushes the flags and a return address, runs the routine found at the
+// target, and returns as that routine does. A target with no routine behaves
+// like an IRET: registers and flags come back unchanged.
+void Machine::enter(FarPtr target, Regs& r, bool from_int) {
+  const bool caller_if = cpu_.interrupts_enabled;
+  auto it = natives_.find(target.linear());
+  if (target.is_null() || it == natives_.end()) return;
+  if (cpu_.depth >= kMaxNativeDepth) {
+    faults_.push_back("interrupt handlers nested too deeply at " + it->second.name);
+    return;
+  }
+  uint16_t flags =
+      static_cast<uint16_t>((r.flags & ~kFlagInterrupt) | (caller_if ? kFlagInterrupt : 0));
+  push16(flags);
+  push16(kProgramCodeSeg);
+  push16(kCallerIp);
+  const uint16_t frame_sp = cpu_.sp;
+  if (from_int) cpu_.interrupts_enabled = false;  // INT clears IF; PUSHF/CALL does not
+  ++cpu_.depth;
+  NativeReturn ret = it->second.ret;
+  NativeFn fn = it->second.fn;  // the routine may replace natives while it runs
+  fn(r);
+  --cpu_.depth;
+  // Back to the frame this call pushed, whatever the routine left on the stack.
+  cpu_.sp = frame_sp;
+  pop16();
+  pop16();
+  if (ret == NativeReturn::Iret) pop16();
+  // Arithmetic flags come back as the routine set them (the RETF 2 habit of
+  // BIOS and DOS services); the interrupt flag is the caller's again.
+  r.flags = static_cast<uint16_t>((r.flags & ~kFlagInterrupt) | (caller_if ? kFlagInterrupt : 0));
+  cpu_.interrupts_enabled = caller_if;
+  if (caller_if) service_interrupts();
+}
+
+// --- Vectors and natives ----------------------------------------------------
+
+FarPtr Machine::vector(uint8_t n) const {
+  return mem_.read_far(kIvtSeg, static_cast<uint16_t>(n * 4));
+}
+void Machine::set_vector(uint8_t n, FarPtr p) {
+  mem_.write_far(kIvtSeg, static_cast<uint16_t>(n * 4), p);
+}
+
+FarPtr Machine::add_native(uint16_t seg, std::string name, NativeFn fn, NativeReturn ret) {
+  uint16_t& next = next_native_off_[seg];
+  if (seg == kBiosRomSeg && next == 0) next = 0xE000;
+  FarPtr at{seg, next};
+  next = static_cast<uint16_t>(next + 16);
+  mem_.write8(at.seg, at.off, 0xCF);  // an IRET opcode, so the code bytes look as they should
+  natives_[at.linear()] = NativeRoutine{std::move(name), std::move(fn), ret};
+  return at;
+}
+
+const NativeRoutine* Machine::native_at(FarPtr p) const {
+  auto it = natives_.find(p.linear());
+  return it == natives_.end() ? nullptr : &it->second;
+}
+
+std::string Machine::vector_owner(uint8_t n) const {
+  const NativeRoutine* r = native_at(vector(n));
+  return r ? r->name : std::string{};
+}
+
+// --- Hardware events --------------------------------------------------------
+
+void Machine::raise_irq(uint8_t irq) {
+  irq_pending_ = static_cast<uint8_t>(irq_pending_ | (1u << (irq & 7)));
+  service_interrupts();
+}
+
+void Machine::service_interrupts() {
+  while (cpu_.interrupts_enabled && irq_pending_ != 0 && cpu_.depth < kMaxNativeDepth) {
+    uint8_t irq = 0;
+    while ((irq_pending_ & (1u << irq)) == 0) ++irq;
+    irq_pending_ = static_cast<uint8_t>(irq_pending_ & ~(1u << irq));
+    Regs r;  // a handler saves and restores what it uses: the interrupted code sees nothing
+    enter(vector(static_cast<uint8_t>(0x08 + irq)), r, true);
+    if (irq == 1 && !dev_.kbd.full && !dev_.kbd.waiting.empty()) {
+      dev_.kbd.data = dev_.kbd.waiting.front();
+      dev_.kbd.waiting.pop_front();
+      dev_.kbd.full = true;
+      irq_pending_ = static_cast<uint8_t>(irq_pending_ | 2u);
+    }
+  }
+}
+
+void Machine::schedule_after_accesses(uint64_t n, std::function<void()> event) {
+  event_at_ = cpu_.bus_cycles + n;
+  event_ = std::move(event);
+}
+
+void Machine::keyboard_scancode(uint8_t code) {
+  if (dev_.kbd.full) {
+    dev_.kbd.waiting.push_back(code);
+    return;
+  }
+  dev_.kbd.data = code;
+  dev_.kbd.full = true;
+  raise_irq(1);
+}
+
+bool Machine::keyboard_push(uint8_t scan, uint8_t ascii) {
+  uint16_t tail = mem_.read16(kBiosDataSeg, kBdaKbdTail);
+  uint16_t next = static_cast<uint16_t>(tail + 2);
+  if (next >= kBdaKbdBufferEnd) next = kBdaKbdBuffer;
+  if (next == mem_.read16(kBiosDataSeg, kBdaKbdHead)) return false;  // full
+  mem_.write16(kBiosDataSeg, tail, word(scan, ascii));
+  mem_.write16(kBiosDataSeg, kBdaKbdTail, next);
+  return true;
+}
+
+void Machine::timer_tick() {
+  raise_irq(0);
+}
+
+void Machine::pause_us(uint64_t us) {
+  now_us_ += us;
+  if (pause_listener_) pause_listener_(us);
+}
+
+// --- Ports ------------------------------------------------------------------
+
+uint8_t Machine::port_in(uint16_t port) {
+  switch (port) {
+    case kPortKbdData:  // keyboard controller output latch
+      dev_.kbd.full = false;
+      return dev_.kbd.data;
+    case kPortKbdStatus:  // bit 0: output buffer full
+      return dev_.kbd.full ? 0x01 : 0x00;
+    case kPortMonoCrtcData:
+    case kPortColourCrtcData: {
+      Crtc& c = port == kPortMonoCrtcData ? dev_.mono_crtc : dev_.colour_crtc;
+      return c.present ? c.reg[c.index & 0x1F] : 0xFF;
+    }
+    case kPortMonoCrtcIndex:
+    case kPortColourCrtcIndex: {
+      Crtc& c = port == kPortMonoCrtcIndex ? dev_.mono_crtc : dev_.colour_crtc;
+      return c.present ? c.index : 0xFF;
+    }
+    case kPortMonoStatus:
+    case kPortColourStatus:
+      // Retrace bits (0 and 3) flip on every read, as a program polling them sees.
+      dev_.video.status_toggle = static_cast<uint8_t>(dev_.video.status_toggle ^ 0x09);
+      return dev_.video.status_toggle;
+    default:
+      return 0xFF;  // nothing answers: the bus floats high
+  }
+}
+
+void Machine::port_out(uint16_t port, uint8_t v) {
+  switch (port) {
+    case kPortPicCommand:  // end of interrupt: nothing to clear, requests are edge-triggered
+      break;
+    case kPortMonoCrtcIndex:
+    case kPortColourCrtcIndex: {
+      Crtc& c = port == kPortMonoCrtcIndex ? dev_.mono_crtc : dev_.colour_crtc;
+      if (c.present) c.index = v;
+      break;
+    }
+    case kPortMonoCrtcData:
+    case kPortColourCrtcData: {
+      Crtc& c = port == kPortMonoCrtcData ? dev_.mono_crtc : dev_.colour_crtc;
+      if (c.present) c.reg[c.index & 0x1F] = v;
+      break;
+    }
+    default:
+      break;  // writes to nothing are lost
+  }
+}
+
+}  // namespace kelter::platform

@@ -1,0 +1,148 @@
+// The emulated PC as a whole: memory, CPU state, interrupt dispatch through the
+// vector table, native routines at far addresses, I/O ports and the devices.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/devices.hpp"
+#include "platform/layout.hpp"
+#include "platform/memory.hpp"
+#include "platform/regs.hpp"
+
+namespace kelter::platform {
+
+// How a native routine returns to its caller: IRET takes the flags word off
+// the stack again, RETF leaves it there (as the absolute disk read does).
+enum class NativeReturn { Iret, Retf };
+
+using NativeFn = std::function<void(Regs&)>;
+
+struct NativeRoutine {
+  std::string name;
+  NativeFn fn;
+  NativeReturn ret = NativeReturn::Iret;
+};
+
+// CPU state that outlives a single interrupt call.
+struct Cpu {
+  uint16_t ss = kStackSeg;
+  uint16_t sp = kStackTop;
+  bool interrupts_enabled = true;
+  uint64_t bus_cycles = 0;  // memory and port accesses made by the program
+  int depth = 0;            // nesting of native routines in progress
+  void reset() { *this = Cpu{}; }
+};
+
+class Machine {
+ public:
+  Machine();
+  Machine(const Machine&) = delete;
+  Machine& operator=(const Machine&) = delete;
+  ~Machine();
+
+  // Power-on state: memory cleared, BIOS data area and vectors set up, devices
+  // in their default configuration.
+  void reset();
+
+  // The machine the running program is on. Set by make_current(); library code
+  // reaches the PC only through platform/bus.hpp, which uses it.
+  static Machine& current();
+  static bool has_current();
+  void make_current();
+
+  Memory& mem() { return mem_; }
+  const Memory& mem() const { return mem_; }
+  Cpu& cpu() { return cpu_; }
+
+  // --- What a program running on the PC does -------------------------------
+  uint8_t cpu_read8(uint16_t seg, uint16_t off);
+  void cpu_write8(uint16_t seg, uint16_t off, uint8_t v);
+  uint16_t cpu_read16(uint16_t seg, uint16_t off);
+  void cpu_write16(uint16_t seg, uint16_t off, uint16_t v);
+  uint8_t in8(uint16_t port);
+  void out8(uint16_t port, uint8_t v);
+  void cli();
+  void sti();
+  void push16(uint16_t v);
+  uint16_t pop16();
+  // INT n: through the vector table.
+  void interrupt(uint8_t n, Regs& r);
+  // PUSHF; CALL FAR target: calls a saved handler "as an interrupt".
+  void call_as_interrupt(FarPtr target, Regs& r);
+
+  // --- Vectors and native routines ----------------------------------------
+  FarPtr vector(uint8_t n) const;
+  void set_vector(uint8_t n, FarPtr p);
+  // Places a native routine in segment seg at a fresh offset of its own.
+  FarPtr add_native(uint16_t seg, std::string name, NativeFn fn,
+                    NativeReturn ret = NativeReturn::Iret);
+  const NativeRoutine* native_at(FarPtr p) const;
+  // Name of the routine a vector points at ("" when none).
+  std::string vector_owner(uint8_t n) const;
+
+  // --- Hardware events -----------------------------------------------------
+  // A hardware interrupt request; delivered at the next instruction boundary
+  // where interrupts are enabled (at once when they are).
+  void raise_irq(uint8_t irq);
+  // Delivers pending requests if interrupts are enabled.
+  void service_interrupts();
+  // Runs event after n further bus accesses of the program: lets a test place
+  // a hardware interrupt between any two instructions of a library routine.
+  void schedule_after_accesses(uint64_t n, std::function<void()> event);
+  // A key goes down (make code) or up (break code, bit 7) at the keyboard
+  // controller: IRQ 1, handled by the BIOS keyboard interrupt.
+  void keyboard_scancode(uint8_t code);
+  // Puts a key straight into the BIOS keyboard buffer (scan code, character),
+  // as the interactive front-end does. False when the buffer is full.
+  bool keyboard_push(uint8_t scan, uint8_t ascii);
+  // One timer interrupt (IRQ 0).
+  void timer_tick();
+
+  Devices& dev() { return dev_; }
+  const Devices& dev() const { return dev_; }
+
+  // Faults seen by the machine itself (runaway recursion of handlers).
+  const std::vector<std::string>& faults() const { return faults_; }
+
+  // Virtual time in microseconds and pauses. A pause advances virtual time and
+  // tells the listener, which an interactive front-end uses to show the screen
+  // and wait for real.
+  uint64_t now_us() const { return now_us_; }
+  void pause_us(uint64_t us);
+  void set_pause_listener(std::function<void(uint64_t)> listener) {
+    pause_listener_ = std::move(listener);
+  }
+
+ private:
+  void boundary();
+  void enter(FarPtr target, Regs& r, bool from_int);
+  void install_bios();
+  void bios_video(Regs& r);
+  void bios_keyboard_irq(Regs& r);
+  void bios_keyboard(Regs& r);
+  void bios_timer_irq(Regs& r);
+  void bios_time_of_day(Regs& r);
+  void video_set_mode(uint8_t mode, bool clear);
+  void video_sync_cursor();
+  uint8_t port_in(uint16_t port);
+  void port_out(uint16_t port, uint8_t v);
+
+  Memory mem_;
+  Cpu cpu_;
+  Devices dev_;
+  std::unordered_map<uint32_t, NativeRoutine> natives_;
+  std::unordered_map<uint16_t, uint16_t> next_native_off_;
+  uint8_t irq_pending_ = 0;  // bit per IRQ line
+  uint64_t event_at_ = 0;
+  std::function<void()> event_;
+  std::vector<std::string> faults_;
+  uint64_t now_us_ = 0;
+  std::function<void(uint64_t)> pause_listener_;
+};
+
+}  // namespace kelter::platform

@@ -1,0 +1,40 @@
+// Directives of the call-script runner: the table of names, and the argument
+// parsing they share. Each area of the machine adds its own in a file of its own.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <ostream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "library/session.hpp"
+#include "platform/memory.hpp"
+
+namespace kelter::script {
+
+struct DirectiveContext {
+  library::Session& session;
+  std::ostream& out;
+};
+
+using DirectiveArgs = std::vector<std::string>;
+using DirectiveFn = std::function<void(DirectiveContext&, const DirectiveArgs&)>;
+using DirectiveTable = std::map<std::string, DirectiveFn, std::less<>>;
+
+DirectiveTable make_directive_table();
+
+// Directives of each area.
+void add_core_directives(DirectiveTable& t);
+
+// Argument helpers; each throws ScriptError with a message naming the problem.
+void expect_args(const DirectiveArgs& a, size_t min, size_t max, std::string_view usage);
+uint32_t parse_hex(std::string_view s, uint32_t max);
+int64_t parse_dec(std::string_view s, int64_t min, int64_t max);
+platform::FarPtr parse_far(std::string_view s);
+// The segment of text video memory for the current mode: B000h in mode 7, else B800h.
+uint16_t text_segment(const platform::Machine& m);
+
+}  // namespace kelter::script
