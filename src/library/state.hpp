@@ -2,10 +2,14 @@
 // that a fresh session starts every module from its values at program start.
 #pragma once
 
+#include "mouse/state.hpp"
+
 namespace kelter::library {
 
 struct LibraryState {
-  // Each subsystem adds its record here, with a reset() of its own.
+  // One record a subsystem; all start from their values at program start.
+  mouse::MouseState mouse;
+
   void reset() { *this = LibraryState{}; }
 
   static LibraryState& current();
