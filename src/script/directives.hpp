@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "host/value.hpp"
 #include "library/session.hpp"
 #include "platform/memory.hpp"
 
@@ -18,6 +19,8 @@ namespace kelter::script {
 struct DirectiveContext {
   library::Session& session;
   std::ostream& out;
+  // The script's variables, for directives that show or fill a variable's value.
+  std::map<std::string, host::Value>& vars;
 };
 
 using DirectiveArgs = std::vector<std::string>;

@@ -300,7 +300,7 @@ void Interpreter::directive(const std::string& line) {
   }
   auto it = directives_.find(name);
   if (it == directives_.end()) throw ScriptError("unknown directive :" + name);
-  DirectiveContext ctx{session_, out_};
+  DirectiveContext ctx{session_, out_, vars_};
   session_.make_current();
   it->second(ctx, args);
 }
