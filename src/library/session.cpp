@@ -6,6 +6,7 @@
 
 #include "keyboard_display/exports.hpp"
 #include "strings/exports.hpp"
+#include "mouse/exports.hpp"
 
 namespace kelter::library {
 
@@ -35,6 +36,7 @@ void Session::make_current() {
 void Session::install_library() {
   keyboard_display::register_exports(host);
   strings::register_exports(host);
+  mouse::register_exports(host);
 }
 
 void Session::reset() {
