@@ -3,6 +3,7 @@
 
 #include "platform/layout.hpp"
 #include "platform/machine.hpp"
+#include "platform/mouse_driver.hpp"
 
 using namespace kelter::platform;
 
@@ -60,7 +61,10 @@ std::vector<Range> allowed_event_writes(kelter::library::Session&) {
   return r;
 }
 
-void prepare_call(kelter::library::Session&, const std::string&, uint8_t) {}
+void prepare_call(kelter::library::Session& s, const std::string& name, uint8_t seed) {
+  // WAITMKEY waits for the buttons to come up: give it button reads that do.
+  if (name == "WAITMKEY") mouse_queue_buttons(s.machine, {static_cast<uint16_t>(seed & 7), 0});
+}
 
 std::string machine_event(kelter::library::Session& s, uint8_t op, uint8_t a, uint8_t b) {
   Machine& m = s.machine;
@@ -88,6 +92,12 @@ std::string machine_event(kelter::library::Session& s, uint8_t op, uint8_t a, ui
       m.interrupt(kIntPrinter, r);
       return "print";
     }
+    case 0xE5:  // the mouse moves
+      mouse_move(m, a * 3, b);
+      return "mouse move";
+    case 0xE6:  // buttons go down or up
+      mouse_set_buttons(m, a & 7);
+      return "mouse buttons";
     default:  // timer ticks
       for (int i = 0; i <= (a & 3); ++i) m.timer_tick();
       return "tick";

@@ -91,11 +91,14 @@ struct Fuzzer {
 
   void check(const std::string& what, const std::vector<Range>& allowed) {
     const uint8_t* now = s.machine.mem().data();
-    for (size_t a = 0; a < Memory::size(); ++a) {
-      if (now[a] == before[a]) continue;
-      if (in_ranges(allowed, static_cast<uint32_t>(a))) continue;
-      std::fprintf(stderr, "%s wrote %05zX (%02X -> %02X)\n", what.c_str(), a, before[a], now[a]);
-      std::abort();
+    constexpr size_t kChunk = 4096;  // memcmp finds the changed chunks, then bytes are looked at
+    for (size_t c = 0; c < Memory::size(); c += kChunk) {
+      if (std::memcmp(now + c, before.data() + c, kChunk) == 0) continue;
+      for (size_t a = c; a < c + kChunk; ++a) {
+        if (now[a] == before[a] || in_ranges(allowed, static_cast<uint32_t>(a))) continue;
+        std::fprintf(stderr, "%s wrote %05zX (%02X -> %02X)\n", what.c_str(), a, before[a], now[a]);
+        std::abort();
+      }
     }
     if (!s.host.faults().empty()) {
       std::fprintf(stderr, "%s: host fault: %s\n", what.c_str(), s.host.faults().front().c_str());
