@@ -2,6 +2,7 @@
 // and the host services.
 #include "host/host.hpp"
 
+#include <algorithm>
 #include <cctype>
 #include <stdexcept>
 
@@ -42,6 +43,7 @@ void Host::make_current() {
 
 void Host::reset() {
   frames_.clear();
+  depth_ = 0;
   blocks_.clear();
   alloc_fail_ = false;
   faults_.clear();
@@ -72,6 +74,7 @@ bool Host::defined(std::string_view name) const {
 std::vector<std::string> Host::names() const {
   std::vector<std::string> out;
   for (const auto& [n, f] : symbols_) out.push_back(n);
+  std::sort(out.begin(), out.end());
   return out;
 }
 
@@ -79,13 +82,17 @@ std::optional<Value> Host::call(std::string_view name, std::vector<Value> args,
                                 std::vector<bool> byref) {
   auto it = symbols_.find(name);
   if (it == symbols_.end()) return std::nullopt;
-  auto frame = std::make_unique<CallFrame>();
-  frame->name = std::string(name);
-  byref.resize(args.size(), false);
-  frame->args = std::move(args);
-  frame->byref = std::move(byref);
-  frame->blocks_at_entry = blocks_.size();
-  frames_.push_back(std::move(frame));
+  if (depth_ == frames_.size()) frames_.push_back(std::make_unique<CallFrame>());
+  CallFrame& frame = *frames_[depth_];
+  frame.name = it->first;
+  frame.args = std::move(args);
+  frame.byref = std::move(byref);
+  frame.byref.resize(frame.args.size(), false);
+  frame.result = Value::logical(false);
+  frame.posted = false;
+  frame.scratch.clear();
+  frame.blocks_at_entry = blocks_.size();
+  ++depth_;
   Host* previous = g_current;
   g_current = this;
   struct Pop {  // the frame goes, whatever the function does
@@ -93,18 +100,19 @@ std::optional<Value> Host::call(std::string_view name, std::vector<Value> args,
     Host* prev;
     ~Pop() {
       g_current = prev;
-      h.frames_.pop_back();
+      CallFrame& f = *h.frames_[--h.depth_];
+      f.args.clear();  // values given up now, as the host's evaluation stack drops them
     }
   };
   Value result;
   {
     Pop pop{*this, previous};
     it->second();
-    CallFrame& f = *frames_.back();
-    if (blocks_.size() > f.blocks_at_entry)
-      faults_.push_back(f.name + ": " + std::to_string(blocks_.size() - f.blocks_at_entry) +
+    if (blocks_.size() > frame.blocks_at_entry)
+      faults_.push_back(std::string(frame.name) + ": " +
+                        std::to_string(blocks_.size() - frame.blocks_at_entry) +
                         " block(s) not given back");
-    result = f.posted ? f.result : Value::logical(false);
+    result = frame.posted ? std::move(frame.result) : Value::logical(false);
   }
   return result;
 }
@@ -140,7 +148,8 @@ void Host::check_guard(uint32_t at, const Block& b, std::string_view what) {
 }
 
 void Host::free(void* p, uint16_t size) {
-  const std::string who = frames_.empty() ? std::string("host") : frames_.back()->name;
+  const std::string who =
+      depth_ == 0 ? std::string("host") : std::string(frames_[depth_ - 1]->name);
   if (!machine_.mem().contains(p, 1)) {
     faults_.push_back(who + ": free of a pointer that is no host block");
     return;
