@@ -4,6 +4,8 @@
 
 #include <stdexcept>
 
+#include "platform/dos.hpp"
+
 namespace kelter::platform {
 
 namespace {
@@ -46,6 +48,8 @@ void Machine::reset() {
   faults_.clear();
   now_us_ = 0;
   install_bios();
+  dos_.reset();
+  install_dos(*this);
 }
 
 // --- CPU-level access -------------------------------------------------------
