@@ -6,6 +6,8 @@
 #include <deque>
 #include <string>
 
+#include "platform/mouse_driver.hpp"
+
 namespace kelter::platform {
 
 // A 6845-type CRT controller: an index register and its data registers.
@@ -51,12 +53,14 @@ struct Devices {
   KeyboardController kbd;
   Video video;
   std::array<PrinterPort, 3> printers;
+  MouseDriver mouse;
   void reset() {
     mono_crtc.reset();
     colour_crtc.reset();
     kbd.reset();
     video.reset();
     for (PrinterPort& p : printers) p.reset();
+    mouse.reset();
   }
 };
 

@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "platform/dos.hpp"
+#include "platform/mouse_driver.hpp"
 
 namespace kelter::platform {
 
@@ -50,6 +51,7 @@ void Machine::reset() {
   install_bios();
   dos_.reset();
   install_dos(*this);
+  install_mouse_driver(*this);
 }
 
 // --- CPU-level access -------------------------------------------------------
