@@ -71,11 +71,9 @@ TEST_F(DriveQueries, ByteCountsAreClustersTimesSectorsTimesBytes) {
   const struct {
     uint16_t spc, bps, total, free;
   } cases[] = {
-      {1, 512, 2847, 0},
-      {2, 512, 713, 1},
+      {1, 512, 2847, 0},       {2, 512, 713, 1},
       {64, 512, 65535, 65535},  // the largest FAT figures: just below 2 GiB
-      {8, 4096, 65535, 40000},
-      {128, 256, 50000, 12345},
+      {8, 4096, 65535, 40000}, {128, 256, 50000, 12345},
   };
   for (const auto& c : cases) {
     platform::DriveState& d = drive('D');
@@ -179,7 +177,7 @@ TEST_F(DriveQueries, DriveReadyAsksDosNothingForAnUnusableArgument) {
 
 TEST_F(DriveQueries, DirnameOfTheLongestDirectoryFitsItsBuffer) {
   const std::string longest =
-      "ABCDEFGH\\ABCDEFGH\\ABCDEFGH\\ABCDEFGH\\ABCDEFGH\\ABCDEFGH\\ABCDEFGH.ABC";
+      "ABCDEFGH\\ABCDEFGH\\ABCDEFGH\\ABCDEFGH\\ABCDEFGH\\ABCDEFGH\\ABCDE.ABC";
   ASSERT_EQ(longest.size(), platform::kMaxCurrentDirectory);
   drive('C').cwd = longest;
   EXPECT_EQ(call("DIRNAME", {S("C")}).str(), "\\" + longest);

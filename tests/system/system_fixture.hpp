@@ -33,23 +33,27 @@ class SystemTest : public SessionTest {
 struct InterruptSpy {
   InterruptSpy(platform::Machine& m, uint8_t n,
                platform::NativeReturn ret = platform::NativeReturn::Iret)
-      : machine(m), saved(m.vector(n)) {
-    m.set_vector(n, m.add_native(
-                        platform::kProgramCodeSeg, "spy",
-                        [this](platform::Regs& r) {
-                          calls.push_back(r);
-                          packets.push_back({machine.mem().read32(r.ds, r.bx),
-                                             machine.mem().read16(r.ds, static_cast<uint16_t>(r.bx + 4)),
-                                             machine.mem().read_far(r.ds, static_cast<uint16_t>(r.bx + 6))});
-                          if (fail) {
-                            r.ax = 0x8002;
-                            r.set_cf(true);
-                            return;
-                          }
-                          machine.call_as_interrupt(saved, r);
-                        },
-                        ret));
+      : machine(m), number(n), saved(m.vector(n)) {
+    m.set_vector(
+        n, m.add_native(
+               platform::kProgramCodeSeg, "spy",
+               [this](platform::Regs& r) {
+                 calls.push_back(r);
+                 packets.push_back({machine.mem().read32(r.ds, r.bx),
+                                    machine.mem().read16(r.ds, static_cast<uint16_t>(r.bx + 4)),
+                                    machine.mem().read_far(r.ds, static_cast<uint16_t>(r.bx + 6))});
+                 if (fail) {
+                   r.ax = 0x8002;
+                   r.set_cf(true);
+                   return;
+                 }
+                 machine.call_as_interrupt(saved, r);
+               },
+               ret));
   }
+  // The handler it replaced is on the vector again: nothing calls a spy that
+  // has gone.
+  ~InterruptSpy() { machine.set_vector(number, saved); }
   InterruptSpy(const InterruptSpy&) = delete;
   InterruptSpy& operator=(const InterruptSpy&) = delete;
   struct Packet {
@@ -58,6 +62,7 @@ struct InterruptSpy {
     platform::FarPtr buffer;
   };
   platform::Machine& machine;
+  uint8_t number;
   platform::FarPtr saved;
   bool fail = false;
   std::vector<platform::Regs> calls;
