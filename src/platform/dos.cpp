@@ -141,6 +141,9 @@ void install_dos(Machine& m) {
   m.set_vector(kIntAbsRead, m.add_native(
                                 kDosSeg, "dos:absolute-read",
                                 [&m](Regs& r) { dos_absolute_read(m, r); }, NativeReturn::Retf));
+  m.set_vector(kIntAbsWrite, m.add_native(
+                                 kDosSeg, "dos:absolute-write",
+                                 [&m](Regs& r) { dos_absolute_write(m, r); }, NativeReturn::Retf));
   m.dos().own_critical_handler =
       m.add_native(kDosSeg, "dos:critical-error", [&m](Regs& r) { own_critical_prompt(m, r); });
   m.set_vector(kIntCriticalError, m.dos().own_critical_handler);

@@ -1,4 +1,4 @@
-// The emulated DOS: its services on interrupts 21h, 24h and 25h, the program
+// The emulated DOS: its services on interrupts 21h, 24h, 25h and 26h, the program
 // segment prefix and environment block, and the configuration the call-script
 // runner and the tests change (version, drives, program path).
 #pragma once
@@ -15,7 +15,7 @@ namespace kelter::platform {
 
 class Machine;
 
-// Power-on: vectors 21h, 24h and 25h, the PSP and the environment block.
+// Power-on: vectors 21h, 24h, 25h and 26h, the PSP and the environment block.
 void install_dos(Machine& m);
 
 // As if the machine had booted that version: DOS's own critical-error
@@ -44,6 +44,9 @@ bool dos_directory_in_mount(const std::string& mount, const std::string& directo
 // Service routines.
 void dos_int21(Machine& m, Regs& r);
 void dos_absolute_read(Machine& m, Regs& r);
+// The absolute disk write (int 26h): the emulated media take no sectors from
+// programs, so every write fails as on a write-protected disk.
+void dos_absolute_write(Machine& m, Regs& r);
 // Calls the critical-error handler (vector 24h) for a drive (0 = A) whose
 // medium is not ready, area naming the part of the disk; its answer in AL.
 uint8_t dos_critical_error(Machine& m, int drive, uint8_t area);

@@ -1,7 +1,7 @@
 // The emulated DOS's drives: which drive answers for a drive letter (the
 // phantom B of a one-diskette machine), the figures of a medium or of a
 // mounted host folder, current directories, and the absolute disk read
-// (int 25h) in both its calling forms.
+// (int 25h) in both its calling forms, and the refused absolute write (26h).
 #include <algorithm>
 #include <filesystem>
 #include <system_error>
@@ -21,7 +21,8 @@ constexpr uint16_t kAbsNotReady = 0x8002;    // time-out: drive not ready
 constexpr uint16_t kAbsUseNewForm = 0x0207;  // over 65535 sectors: the packet form is needed
 constexpr uint16_t kAbsNoSector = 0x0408;    // sector not found
 constexpr uint16_t kAbsOverLimit = 0x090C;   // transfer over 64 KiB
-constexpr uint8_t kSectorFill = 0xF6;        // what FORMAT leaves in every data sector
+constexpr uint16_t kAbsWriteProtect = 0x0300;
+constexpr uint8_t kSectorFill = 0xF6;  // what FORMAT leaves in every data sector
 
 // Host folders are shown with 512-byte sectors and up to 64 sectors a
 // cluster, the largest FAT cluster: totals beyond 65535 such clusters (about
@@ -177,6 +178,13 @@ void dos_absolute_read(Machine& m, Regs& r) {
   for (uint32_t i = 0; i < bytes; ++i) m.mem().write_linear(buffer.linear() + i, kSectorFill);
   r.ax = 0;
   r.set_cf(false);
+}
+
+void dos_absolute_write(Machine& m, Regs& r) {
+  // Like the read, it leaves the flags word on the stack and never calls the
+  // critical-error handler; an unknown drive is reported as such.
+  r.ax = dos_physical_drive(m, r.al()) ? kAbsWriteProtect : kAbsUnknownUnit;
+  r.set_cf(true);
 }
 
 }  // namespace kelter::platform

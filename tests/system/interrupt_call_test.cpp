@@ -109,6 +109,10 @@ TEST_F(InterruptCall, TheAbsoluteReadsFlagsWordIsTakenOffTheStack) {
   call_interrupt_seg(kIntAbsRead, block, block, seg_block);
   EXPECT_EQ(reg(kRegCarry), 0);
   EXPECT_EQ(s.machine.cpu().sp, sp);
+  // The absolute write too, which the emulated media refuse.
+  call_interrupt_seg(kIntAbsWrite, block, block, seg_block);
+  EXPECT_EQ(reg(kRegCarry), 1);
+  EXPECT_EQ(s.machine.cpu().sp, sp);
   // Ordinary interrupts leave nothing, and nothing more is taken.
   call_interrupt(0x60, block, block);
   EXPECT_EQ(s.machine.cpu().sp, sp);
