@@ -55,6 +55,7 @@ void Host::reset() {
   cursor_setting_ = 1;
   max_row_ = 24;
   max_col_ = 79;
+  dos_startup();
 }
 
 // --- Symbol table -------------------------------------------------------------
@@ -225,6 +226,32 @@ void Host::set_cursor(bool on) {
   r.ax = 0x0100;
   r.cx = on ? (mono ? 0x0B0C : 0x0607) : 0x2000;
   machine_.interrupt(kIntVideo, r);
+}
+
+// The handler records the error and answers Fail (AL = 3), so that a DOS
+// call on a drive that is not ready comes back with an error at once.
+void Host::dos_startup() {
+  using namespace platform;
+  Regs v;
+  v.ax = 0x3000;  // get DOS version
+  machine_.interrupt(kIntDos, v);
+  dos_major_ = v.al();
+  dos_minor_ = v.ah();
+  critical_errors_ = 0;
+  if (dos_major_ < 3) return;  // DOS 2.x offers no Fail: its own prompt stays
+  // The handler lives in the host's own segment, apart from the library's
+  // routines, and is placed once per power-on.
+  const NativeRoutine* own = machine_.native_at(critical_handler_);
+  if (own == nullptr || own->name != "host:critical-error")
+    critical_handler_ = machine_.add_native(kHostDataSeg, "host:critical-error", [this](Regs& r) {
+      ++critical_errors_;
+      r.set_al(3);
+    });
+  Regs set;
+  set.ax = word(0x25, kIntCriticalError);  // set interrupt vector
+  set.ds = critical_handler_.seg;
+  set.dx = critical_handler_.off;
+  machine_.interrupt(kIntDos, set);
 }
 
 }  // namespace kelter::host

@@ -104,6 +104,16 @@ class Host {
   uint8_t max_row() const { return max_row_; }
   uint8_t max_col() const { return max_col_; }
 
+  // --- Start-up with DOS -----------------------------------------------------
+  // What the runtime does with DOS when the program starts (called by
+  // reset()): records the DOS version (function 30h) and, from DOS 3.0 on,
+  // puts its critical-error handler on vector 24h (function 25h).
+  void dos_startup();
+  uint8_t dos_major() const { return dos_major_; }
+  uint8_t dos_minor() const { return dos_minor_; }
+  // Critical errors the handler has answered with Fail.
+  uint32_t critical_errors() const { return critical_errors_; }
+
  private:
   struct Block {
     uint16_t size;
@@ -133,6 +143,10 @@ class Host {
   uint16_t cursor_setting_ = 1;
   uint8_t max_row_ = 24;
   uint8_t max_col_ = 79;
+  uint8_t dos_major_ = 0;
+  uint8_t dos_minor_ = 0;
+  uint32_t critical_errors_ = 0;
+  platform::FarPtr critical_handler_;
 };
 
 }  // namespace kelter::host

@@ -5,8 +5,9 @@
 #include <stdexcept>
 
 #include "keyboard_display/exports.hpp"
-#include "strings/exports.hpp"
 #include "mouse/exports.hpp"
+#include "strings/exports.hpp"
+#include "system/exports.hpp"
 
 namespace kelter::library {
 
@@ -35,6 +36,7 @@ void Session::make_current() {
 
 void Session::install_library() {
   keyboard_display::register_exports(host);
+  system::register_exports(host);
   strings::register_exports(host);
   mouse::register_exports(host);
 }

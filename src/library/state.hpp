@@ -3,12 +3,14 @@
 #pragma once
 
 #include "mouse/state.hpp"
+#include "system/state.hpp"
 
 namespace kelter::library {
 
 struct LibraryState {
   // One record a subsystem; all start from their values at program start.
   mouse::MouseState mouse;
+  system::SystemState system;
 
   void reset() { *this = LibraryState{}; }
 

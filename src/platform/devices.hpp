@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <deque>
+#include <string>
 
 #include "platform/mouse_driver.hpp"
 
@@ -37,17 +38,28 @@ struct Video {
   void reset() { *this = Video{}; }
 };
 
+// A printer on a parallel port: its status byte in the BIOS form of int 17h
+// (01h time-out, 08h I/O error, 10h selected, 20h out of paper, 40h
+// acknowledge, 80h not busy) and every byte it has received.
+struct PrinterPort {
+  uint8_t status = 0x90;  // selected and not busy: ready
+  std::string received;
+  void reset() { *this = PrinterPort{}; }
+};
+
 struct Devices {
   Crtc mono_crtc;
   Crtc colour_crtc;
   KeyboardController kbd;
   Video video;
+  std::array<PrinterPort, 3> printers;
   MouseDriver mouse;
   void reset() {
     mono_crtc.reset();
     colour_crtc.reset();
     kbd.reset();
     video.reset();
+    for (PrinterPort& p : printers) p.reset();
     mouse.reset();
   }
 };

@@ -4,6 +4,7 @@
 
 #include <stdexcept>
 
+#include "platform/dos.hpp"
 #include "platform/mouse_driver.hpp"
 
 namespace kelter::platform {
@@ -48,6 +49,8 @@ void Machine::reset() {
   faults_.clear();
   now_us_ = 0;
   install_bios();
+  dos_.reset();
+  install_dos(*this);
   install_mouse_driver(*this);
 }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/devices.hpp"
+#include "platform/dos_state.hpp"
 #include "platform/layout.hpp"
 #include "platform/memory.hpp"
 #include "platform/regs.hpp"
@@ -105,6 +106,8 @@ class Machine {
 
   Devices& dev() { return dev_; }
   const Devices& dev() const { return dev_; }
+  DosState& dos() { return dos_; }
+  const DosState& dos() const { return dos_; }
 
   // Faults seen by the machine itself (runaway recursion of handlers).
   const std::vector<std::string>& faults() const { return faults_; }
@@ -127,6 +130,7 @@ class Machine {
   void bios_keyboard(Regs& r);
   void bios_timer_irq(Regs& r);
   void bios_time_of_day(Regs& r);
+  void bios_printer(Regs& r);
   void video_set_mode(uint8_t mode, bool clear);
   void video_sync_cursor();
   uint8_t port_in(uint16_t port);
@@ -135,6 +139,7 @@ class Machine {
   Memory mem_;
   Cpu cpu_;
   Devices dev_;
+  DosState dos_;
   std::unordered_map<uint32_t, NativeRoutine> natives_;
   std::unordered_map<uint16_t, uint16_t> next_native_off_;
   uint8_t irq_pending_ = 0;  // bit per IRQ line
