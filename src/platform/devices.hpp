@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <deque>
 
+#include "platform/mouse_driver.hpp"
+
 namespace kelter::platform {
 
 // The kinds of CRT controller the display cards carry. They differ in the
@@ -96,11 +98,13 @@ struct Devices {
   Crtc colour_crtc;
   KeyboardController kbd;
   Video video;
+  MouseDriver mouse;
   void reset() {
     mono_crtc.reset();
     colour_crtc.reset();
     kbd.reset();
     video.reset();
+    mouse.reset();
   }
 };
 
