@@ -5,9 +5,9 @@
 #include <stdexcept>
 
 #include "keyboard_display/exports.hpp"
+#include "mouse/exports.hpp"
 #include "screen_region/exports.hpp"
 #include "strings/exports.hpp"
-#include "mouse/exports.hpp"
 
 namespace kelter::library {
 
