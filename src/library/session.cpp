@@ -8,6 +8,8 @@
 #include "mouse/exports.hpp"
 #include "strings/exports.hpp"
 #include "system/exports.hpp"
+#include "screen_region/exports.hpp"
+#include "strings/exports.hpp"
 
 namespace kelter::library {
 
@@ -37,6 +39,7 @@ void Session::make_current() {
 void Session::install_library() {
   keyboard_display::register_exports(host);
   system::register_exports(host);
+  screen_region::register_exports(host);
   strings::register_exports(host);
   mouse::register_exports(host);
 }

@@ -80,6 +80,13 @@ TEST(Script, ErrorsNameTheLineAndEndTheRunWithStatusTwo) {
       {"\"abc\n", "error: line 1: unterminated string"},
       {"y\n", "error: line 1: unknown variable Y"},
       {"1 + \"a\"\n", "error: line 1: "},
+      {":adapter ega-colour\n", "error: line 1: usage: :adapter none|mda|"},
+      {":mode 8\n", "error: line 1: video mode 8 is not available"},
+      {":adapter mda\n:mode 3\n", "error: line 2: video mode 3 is not available"},
+      {":page 8\n", "error: line 1: "},
+      {":adapter cga\n:page 4\n", "error: line 2: display page 4 is not available"},
+      {":in 10000\n", "error: line 1: "},
+      {":out 3D4\n", "error: line 1: "},
   };
   for (const auto& c : cases) {
     ScriptRun r = run_script(c.text);
