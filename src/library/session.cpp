@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "keyboard_display/exports.hpp"
+#include "menu/exports.hpp"
 
 namespace kelter::library {
 
@@ -33,6 +34,7 @@ void Session::make_current() {
 
 void Session::install_library() {
   keyboard_display::register_exports(host);
+  menu::register_exports(host);
 }
 
 void Session::reset() {

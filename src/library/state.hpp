@@ -2,6 +2,7 @@
 // that a fresh session starts every module from its values at program start.
 #pragma once
 
+#include "menu/state.hpp"
 #include "mouse/state.hpp"
 
 namespace kelter::library {
@@ -9,6 +10,7 @@ namespace kelter::library {
 struct LibraryState {
   // One record a subsystem; all start from their values at program start.
   mouse::MouseState mouse;
+  menu::MenuState menu;
 
   void reset() { *this = LibraryState{}; }
 
