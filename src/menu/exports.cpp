@@ -2,6 +2,7 @@
 #include "menu/exports.hpp"
 
 #include "menu/descriptor.hpp"
+#include "menu/stack.hpp"
 
 namespace kelter::menu {
 
@@ -10,6 +11,21 @@ void register_exports(host::Host& h) {
   h.define("MNUCLOSE", MNUCLOSE);
   h.define("MNUACTIVE", MNUACTIVE);
   h.define("MNUASCPOS", MNUASCPOS);
+  h.define("MNUPUSH", MNUPUSH);
+  h.define("MNUPOP", MNUPOP);
+  h.define("MNUSTACKP", MNUSTACKP);
+  h.define("MNULASTHOR", MNULASTHOR);
+  h.define("MNUADDKEY", MNUADDKEY);
+  h.define("MNUCLRKEY", MNUCLRKEY);
+  h.define("MNUEXITKEY", MNUEXITKEY);
+  h.define("MNUSETESC", MNUSETESC);
+  h.define("MNUGETESC", MNUGETESC);
+  h.define("MNUSETMMOD", MNUSETMMOD);
+  h.define("MNUMOUSMOD", MNUMOUSMOD);
+  h.define("MNUCHKMOUS", MNUCHKMOUS);
+  h.define("MNUSETMONO", MNUSETMONO);
+  h.define("MNUSETREDR", MNUSETREDR);
+  h.define("MNUREDRAW", MNUREDRAW);
 }
 
 }  // namespace kelter::menu
