@@ -2,6 +2,7 @@
 #include "menu/exports.hpp"
 
 #include "menu/descriptor.hpp"
+#include "menu/screen.hpp"
 #include "menu/stack.hpp"
 
 namespace kelter::menu {
@@ -11,6 +12,13 @@ void register_exports(host::Host& h) {
   h.define("MNUCLOSE", MNUCLOSE);
   h.define("MNUACTIVE", MNUACTIVE);
   h.define("MNUASCPOS", MNUASCPOS);
+  h.define("MNUDRAWWIN", MNUDRAWWIN);
+  h.define("MNUDRAWMNU", MNUDRAWMNU);
+  h.define("MNUWINSIZE", MNUWINSIZE);
+  h.define("MNUSAVEWIN", MNUSAVEWIN);
+  h.define("MNURESTWIN", MNURESTWIN);
+  h.define("MNUHIDCURS", MNUHIDCURS);
+  h.define("MNURSTCURS", MNURSTCURS);
   h.define("MNUPUSH", MNUPUSH);
   h.define("MNUPOP", MNUPOP);
   h.define("MNUSTACKP", MNUSTACKP);
