@@ -6,6 +6,8 @@
 
 #include "keyboard_display/exports.hpp"
 #include "menu/exports.hpp"
+#include "strings/exports.hpp"
+#include "mouse/exports.hpp"
 
 namespace kelter::library {
 
@@ -35,6 +37,8 @@ void Session::make_current() {
 void Session::install_library() {
   keyboard_display::register_exports(host);
   menu::register_exports(host);
+  strings::register_exports(host);
+  mouse::register_exports(host);
 }
 
 void Session::reset() {

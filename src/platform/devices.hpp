@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <deque>
 
+#include "platform/mouse_driver.hpp"
+
 namespace kelter::platform {
 
 // A 6845-type CRT controller: an index register and its data registers.
@@ -40,11 +42,13 @@ struct Devices {
   Crtc colour_crtc;
   KeyboardController kbd;
   Video video;
+  MouseDriver mouse;
   void reset() {
     mono_crtc.reset();
     colour_crtc.reset();
     kbd.reset();
     video.reset();
+    mouse.reset();
   }
 };
 

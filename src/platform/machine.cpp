@@ -4,6 +4,8 @@
 
 #include <stdexcept>
 
+#include "platform/mouse_driver.hpp"
+
 namespace kelter::platform {
 
 namespace {
@@ -46,6 +48,7 @@ void Machine::reset() {
   faults_.clear();
   now_us_ = 0;
   install_bios();
+  install_mouse_driver(*this);
 }
 
 // --- CPU-level access -------------------------------------------------------

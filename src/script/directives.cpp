@@ -11,6 +11,7 @@ namespace kelter::script {
 DirectiveTable make_directive_table() {
   DirectiveTable t;
   add_core_directives(t);
+  add_mouse_directives(t);
   return t;
 }
 
