@@ -9,6 +9,8 @@
 #include "fixture.hpp"
 #include "library/state.hpp"
 #include "platform/layout.hpp"
+#include "platform/machine.hpp"
+#include "platform/mouse_driver.hpp"
 
 namespace kelter::testing {
 
@@ -46,6 +48,36 @@ inline Value menu_array(std::vector<Value> elements) {
   return Value::make_array(std::move(elements));
 }
 
+// Every call that reaches interrupt 33h, recorded on its way to the emulated
+// mouse driver, which answers it as ever; the vector is put back afterwards.
+class DriverCallLog {
+ public:
+  struct Call {
+    uint16_t ax, bx, cx, dx;
+  };
+  explicit DriverCallLog(platform::Machine& m) : m_(m), driver_(m.vector(platform::kIntMouse)) {
+    m_.set_vector(platform::kIntMouse, m_.add_native(platform::kDriverSeg, "test:mouse call log",
+                                                     [this](platform::Regs& r) {
+                                                       calls.push_back({r.ax, r.bx, r.cx, r.dx});
+                                                       m_.call_as_interrupt(driver_, r);
+                                                     }));
+  }
+  ~DriverCallLog() { m_.set_vector(platform::kIntMouse, driver_); }
+  DriverCallLog(const DriverCallLog&) = delete;
+  DriverCallLog& operator=(const DriverCallLog&) = delete;
+
+  std::vector<uint16_t> functions() const {
+    std::vector<uint16_t> f;
+    for (const Call& c : calls) f.push_back(c.ax);
+    return f;
+  }
+  std::vector<Call> calls;
+
+ private:
+  platform::Machine& m_;
+  platform::FarPtr driver_;
+};
+
 class MenuTest : public SessionTest {
  protected:
   menu::MenuState& engine() { return s.lib.menu; }
@@ -71,6 +103,15 @@ class MenuTest : public SessionTest {
   // The byte of a text value at a 0-based offset.
   static uint8_t byte(const Value& v, size_t off) { return v.text->bytes.at(off); }
   static uint8_t current_item(const Value& d) { return byte(d, 25); }
+  // The mouse services find and reset the driver and show the pointer (a
+  // diamond in 4Fh), which then stands at the cell given.
+  void mouse_ready(int row = 12, int col = 40) {
+    ASSERT_TRUE(call("RESETMOUSE").log);
+    call("SHOWMOUSE");
+    mouse_to(row, col);
+  }
+  void mouse_to(int row, int col) { platform::mouse_move(s.machine, col * 8, row * 8); }
+  bool pointer_shown() { return s.machine.dev().mouse.visibility == 0; }
   // MNUINIT, then MNUPUSH of the array: its element 1 becomes current.
   void open(const Value& menus) {
     call("MNUINIT");

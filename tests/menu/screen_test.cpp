@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include "fake_mouse_driver.hpp"
 #include "menu_fixture.hpp"
 
 namespace kelter::testing {
@@ -296,59 +295,58 @@ TEST_F(MenuScreen, NothingIsWrittenBeforeTheEngineKnowsItsVideoSegment) {
 }
 
 TEST_F(MenuScreen, DrawingLeavesTheMouseAloneWhileTheMenuMouseFlagIsClear) {
-  FakeMouseDriver driver(s.machine);
-  driver.show(mouse_flags());
+  mouse_ready();
+  DriverCallLog log(s.machine);
   Value menus = show(window(10, 5, 19, 9, {item("Neu", 1, 1)}));
   Value buf = S(std::string(200, ' '));
   call("MNUSAVEWIN", {buf});
   call("MNURESTWIN", {buf});
-  EXPECT_TRUE(driver.calls.empty());
+  EXPECT_TRUE(log.calls.empty());
 }
 
 TEST_F(MenuScreen, PointerIsHiddenOnlyWhileTheEngineWrites) {
-  FakeMouseDriver driver(s.machine);
-  driver.move_to_cell(6, 12);  // inside the window, over an item
-  driver.show(mouse_flags());
+  mouse_ready(6, 12);          // inside the window, over an item
   EXPECT_EQ(at(6, 12), 0x4F);  // the pointer's look
   Value menus = menu_array({desc(window(10, 5, 19, 9, {item("Neu", 1, 1)}))});
   open(menus);
   call("MNUCHKMOUS");
+  DriverCallLog log(s.machine);
   for (const char* fn : {"MNUDRAWWIN", "MNUDRAWMNU"}) {
     call(fn);
-    EXPECT_EQ(driver.functions(), (std::vector<uint16_t>{2, 1})) << fn;
-    EXPECT_TRUE(driver.shown());
+    EXPECT_EQ(log.functions(), (std::vector<uint16_t>{2, 1})) << fn;
+    EXPECT_TRUE(pointer_shown());
     EXPECT_EQ(mouse_flags().pointer_visible, 1);
     EXPECT_EQ(engine().mouse_hidden_by_engine, 0);
-    driver.calls.clear();
+    log.calls.clear();
   }
   // Once the pointer moves away, the cell under it is the new output.
-  driver.move_to_cell(0, 0);
+  mouse_to(0, 0);
   expect_cells(6, 11, " Neu    ", kSelected);
 
   // A hidden pointer is left hidden, and not shown again afterwards.
-  driver.hide_now();
-  mouse_flags().pointer_visible = 0;
+  call("HIDEMOUSE");
+  log.calls.clear();
   call("MNUDRAWWIN");
-  EXPECT_TRUE(driver.calls.empty());
+  EXPECT_TRUE(log.calls.empty());
+  EXPECT_FALSE(pointer_shown());
   // A menu without items draws no items and does not touch the mouse.
-  driver.show(mouse_flags());
+  call("SHOWMOUSE");
   Value empty = menu_array({desc(window(10, 5, 19, 9))});
   open(empty);
+  log.calls.clear();
   call("MNUDRAWMNU");
-  EXPECT_TRUE(driver.calls.empty());
+  EXPECT_TRUE(log.calls.empty());
 }
 
 // What the hiding prevents: output written under a visible pointer is lost
 // when the driver later puts back the cell it saved.
-TEST_F(MenuScreen, FakeDriverShowsWhatGoesWrongWithoutHiding) {
-  FakeMouseDriver driver(s.machine);
-  driver.move_to_cell(6, 12);
-  driver.show(mouse_flags());
+TEST_F(MenuScreen, WritingUnderAVisiblePointerLosesTheCell) {
+  mouse_ready(6, 12);
   Value menus = menu_array({desc(window(10, 5, 19, 9, {item("Neu", 1, 1)}))});
   open(menus);  // menu mouse flag clear: the engine writes under the pointer
   call("MNUDRAWWIN");
   call("MNUDRAWMNU");
-  driver.move_to_cell(0, 0);
+  mouse_to(0, 0);
   expect_cells(6, 12, ".", kBack);  // the stale cell came back
 }
 

@@ -2,7 +2,6 @@
 // table (MNUADDKEY, MNUCLRKEY, MNUEXITKEY) and the modes.
 #include <gtest/gtest.h>
 
-#include "fake_mouse_driver.hpp"
 #include "menu/descriptor.hpp"
 #include "menu_fixture.hpp"
 
@@ -185,7 +184,7 @@ TEST_F(MenuStack, ModesTakeTheirLowEightBits) {
 }
 
 TEST_F(MenuStack, MonoFlagPicksTheSetAtTheNextLoadAndTheTextPointer) {
-  FakeMouseDriver driver(s.machine);
+  DriverCallLog driver(s.machine);
   Value menus = menu_array({desc(window(0, 0, 20, 5, {item("Neu", 1, 1)}))});
   open(menus);
   call("MNUSETMONO", {N(1)});  // no driver found by the mouse services
@@ -196,7 +195,8 @@ TEST_F(MenuStack, MonoFlagPicksTheSetAtTheNextLoadAndTheTextPointer) {
   call("MNUPUSH", {menus});
   EXPECT_EQ(engine().attr[2], kMonos[2]);
 
-  mouse_flags().driver_present = 1;
+  ASSERT_TRUE(call("RESETMOUSE").log);
+  driver.calls.clear();
   call("MNUSETMONO", {N(-3)});
   call("MNUSETMONO", {N(0)});
   call("MNUSETMONO", {N(1), N(1)});  // wrong count: nothing
@@ -208,16 +208,17 @@ TEST_F(MenuStack, MonoFlagPicksTheSetAtTheNextLoadAndTheTextPointer) {
   EXPECT_EQ(driver.calls[0].dx, 0x7004);
   EXPECT_EQ(driver.calls[1].dx, 0x4F04);
   EXPECT_EQ(engine().mono, 0);
+  EXPECT_EQ(s.machine.dev().mouse.cursor_mask, 0x4F04);  // the driver took it
 }
 
 TEST_F(MenuStack, CheckMouseFollowsThePointersVisibility) {
   call("MNUINIT");
-  mouse_flags().pointer_visible = 1;
+  mouse_ready();
   call("MNUCHKMOUS");
   EXPECT_EQ(engine().menu_mouse, 1);
   call("MNUINIT");  // survives
   EXPECT_EQ(engine().menu_mouse, 1);
-  mouse_flags().pointer_visible = 0;
+  call("HIDEMOUSE");
   call("MNUCHKMOUS");
   EXPECT_EQ(engine().menu_mouse, 0);
 }
