@@ -3,6 +3,7 @@
 
 #include "menu/descriptor.hpp"
 #include "menu/screen.hpp"
+#include "menu/select.hpp"
 #include "menu/stack.hpp"
 
 namespace kelter::menu {
@@ -19,6 +20,16 @@ void register_exports(host::Host& h) {
   h.define("MNURESTWIN", MNURESTWIN);
   h.define("MNUHIDCURS", MNUHIDCURS);
   h.define("MNURSTCURS", MNURSTCURS);
+  h.define("MNUINCBAR", MNUINCBAR);
+  h.define("MNUDECBAR", MNUDECBAR);
+  h.define("MNUGETKEY", MNUGETKEY);
+  h.define("MNUISHORIZ", MNUISHORIZ);
+  h.define("MNUKEYMTCH", MNUKEYMTCH);
+  h.define("MNUMSMATCH", MNUMSMATCH);
+  h.define("MNUDIFFPOS", MNUDIFFPOS);
+  h.define("MNUMSPMTCH", MNUMSPMTCH);
+  h.define("MNUSELECT", MNUSELECT);
+  h.define("MNUDISABLE", MNUDISABLE);
   h.define("MNUPUSH", MNUPUSH);
   h.define("MNUPOP", MNUPOP);
   h.define("MNUSTACKP", MNUSTACKP);
