@@ -65,8 +65,8 @@ void move_bar(int step) {
   int cur = d.byte(kDescCurrentItem);
   for (int tries = 0; tries < 2 * 256; ++tries) {
     cur += step;
-    if (cur > count) cur = 1;
-    if (cur < 1) cur = count;
+    if (step > 0 && cur > count) cur = 1;
+    if (step < 0 && cur < 1) cur = count;
     if (can_take_bar(static_cast<unsigned>(cur))) {
       d.set_byte(kDescCurrentItem, static_cast<uint8_t>(cur));
       return;
