@@ -253,11 +253,8 @@ void MNUDRAWMNU() {
 
 void MNUWINSIZE() {
   const MenuState& st = engine_state();
-  // With no current menu there is no window: a size of 0.
-  if (!st.loaded) {
-    host_ret_long(0);
-    return;
-  }
+  // Computed from the header copy as it stands: with no current menu it is
+  // all zeros, a 1 x 1 area, for which MNUSAVEWIN then writes nothing.
   uint8_t w = 0, h = 0;
   save_area(st.header, &w, &h);
   host_ret_long(static_cast<int32_t>(save_size(w, h)));
