@@ -326,5 +326,29 @@ TEST_F(MenuSelect, DisableSetsTheStateOfAnyItemButTheCurrentOne) {
   bar("MNUINCBAR", menus, 1);
 }
 
+TEST_F(MenuSelect, ArrayElementsThatAreNoMenusAreSteppedOver) {
+  MenuDef m = window(0, 0, 20, 5, {item("Neu", 1, 1), item("Ende", 2, 2)});
+  Value menus = menu_array({N(5), S("kurz"), desc(m)});
+  call("MNUSELECT", {menus, N(2)});
+  EXPECT_EQ(current_item(menus.array->at(2)), 2);
+  EXPECT_EQ(call("MNUREDRAW").num, 1);
+  call("MNUDISABLE", {menus, N(1), N(1)});
+  EXPECT_EQ(item_state(menus.array->at(2), 1), 2);
+  EXPECT_EQ(menus.array->at(1).str(), "kurz");
+
+  // A parent element too short for its header matches no mouse position.
+  MenuDef root = window(0, 0, 79, 2, {item("Datei", 1, 1, 1, 2)}, 1);
+  MenuDef sub = window(0, 3, 20, 6, {item("Neu", 11, 1)});
+  Value tree = menu_array({desc(root), desc(sub)});
+  open(tree);
+  ASSERT_TRUE(call("MNUPUSH", {tree}).log);
+  use_mouse();
+  mouse_to(1, 1);
+  EXPECT_TRUE(call("MNUMSPMTCH", {tree}).log);
+  tree.array->at(0) = S(demo::build_menu(root).substr(0, 20));
+  EXPECT_FALSE(call("MNUMSPMTCH", {tree}).log);
+  EXPECT_FALSE(call("MNUMSPMTCH").log);
+}
+
 }  // namespace
 }  // namespace kelter::testing
