@@ -213,7 +213,8 @@ TEST_F(MenuDescriptor, ShortAndMalformedDescriptorsReadAsAbsent) {
   // what is left.
   bad = whole;
   bad[26] = 0;
-  d = menu::descriptor_of(std::make_shared<host::TextStore>(bad));
+  auto zero_rec = std::make_shared<host::TextStore>(bad);
+  d = menu::descriptor_of(zero_rec);
   EXPECT_FALSE(menu::menu_item(d, 1).present());
   bad = whole;
   bad[26 + 10 + 14] = 9;  // title of 8 characters, 4 present
