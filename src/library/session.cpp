@@ -6,8 +6,8 @@
 
 #include "keyboard_display/exports.hpp"
 #include "menu/exports.hpp"
-#include "strings/exports.hpp"
 #include "mouse/exports.hpp"
+#include "strings/exports.hpp"
 
 namespace kelter::library {
 
