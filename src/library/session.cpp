@@ -5,11 +5,11 @@
 #include <stdexcept>
 
 #include "keyboard_display/exports.hpp"
+#include "menu/exports.hpp"
 #include "mouse/exports.hpp"
-#include "strings/exports.hpp"
-#include "system/exports.hpp"
 #include "screen_region/exports.hpp"
 #include "strings/exports.hpp"
+#include "system/exports.hpp"
 
 namespace kelter::library {
 
@@ -40,6 +40,7 @@ void Session::install_library() {
   keyboard_display::register_exports(host);
   system::register_exports(host);
   screen_region::register_exports(host);
+  menu::register_exports(host);
   strings::register_exports(host);
   mouse::register_exports(host);
 }

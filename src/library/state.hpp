@@ -2,6 +2,7 @@
 // that a fresh session starts every module from its values at program start.
 #pragma once
 
+#include "menu/state.hpp"
 #include "mouse/state.hpp"
 #include "system/state.hpp"
 
@@ -11,6 +12,7 @@ struct LibraryState {
   // One record a subsystem; all start from their values at program start.
   mouse::MouseState mouse;
   system::SystemState system;
+  menu::MenuState menu;
 
   void reset() { *this = LibraryState{}; }
 
