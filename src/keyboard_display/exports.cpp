@@ -1,6 +1,7 @@
 // Exported names of the keyboard and display utilities.
 #include "keyboard_display/exports.hpp"
 
+#include "keyboard_display/display.hpp"
 #include "keyboard_display/keyboard_state.hpp"
 
 namespace kelter::keyboard_display {
@@ -10,6 +11,9 @@ void register_exports(host::Host& h) {
   h.define("NUM", NUM);
   h.define("ROLLEN", ROLLEN);
   h.define("CLEARKEY", CLEARKEY);
+  h.define("FLIP", FLIP);
+  h.define("ISCGA", ISCGA);
+  h.define("CENTER", CENTER);
 }
 
 }  // namespace kelter::keyboard_display

@@ -6,6 +6,7 @@
 
 #include "keyboard_display/exports.hpp"
 #include "system/exports.hpp"
+#include "screen_region/exports.hpp"
 #include "strings/exports.hpp"
 #include "mouse/exports.hpp"
 
@@ -37,6 +38,7 @@ void Session::make_current() {
 void Session::install_library() {
   keyboard_display::register_exports(host);
   system::register_exports(host);
+  screen_region::register_exports(host);
   strings::register_exports(host);
   mouse::register_exports(host);
 }

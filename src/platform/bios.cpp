@@ -38,8 +38,7 @@ void Machine::install_bios() {
   mem_.write16(kBiosDataSeg, kBdaKbdTail, kBdaKbdBuffer);
   mem_.write16(kBiosDataSeg, kBdaPrinterPorts, 0x378);
 
-  dev_.colour_crtc.present = true;
-  video_set_mode(3, true);
+  video_power_on();
 }
 
 void Machine::bios_timer_irq(Regs& r) {

@@ -23,6 +23,8 @@ constexpr uint16_t kMonoTextSeg = 0xB000;    // mode 7 text memory, 32 KiB
 constexpr uint16_t kColourTextSeg = 0xB800;  // colour text memory, 32 KiB
 constexpr uint16_t kBiosRomSeg = 0xF000;     // BIOS services live here
 constexpr uint32_t kTextMemorySize = 0x8000;
+constexpr uint16_t kTextRowBytes = 160;    // 80 cells of character and attribute
+constexpr uint16_t kTextPageBytes = 4000;  // page 0 of an 80 x 25 text mode: 0 to 3999
 
 // BIOS data area offsets (segment 0040h).
 constexpr uint16_t kBdaEquipment = 0x10;       // word: equipment list

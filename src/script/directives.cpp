@@ -12,6 +12,7 @@ DirectiveTable make_directive_table() {
   DirectiveTable t;
   add_core_directives(t);
   add_system_directives(t);
+  add_display_directives(t);
   add_mouse_directives(t);
   return t;
 }
