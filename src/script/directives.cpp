@@ -14,6 +14,7 @@ DirectiveTable make_directive_table() {
   add_system_directives(t);
   add_display_directives(t);
   add_mouse_directives(t);
+  add_clock_directives(t);
   return t;
 }
 
