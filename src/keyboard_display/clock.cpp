@@ -134,6 +134,9 @@ void tick_handler(Regs& r) {
   Regs t;
   t.ax = 0x0000;  // read tick count: CX high word, DX low word
   int86(kIntTimeOfDay, t);
+  // The read hands over the BIOS's midnight flag and clears it; DOS needs
+  // that flag to move its date on, so a flag this read took is put back.
+  if (t.al() != 0) far_write8(kBiosDataSeg, kBdaMidnight, t.al());
   const uint32_t seconds = clock_seconds(t.cx, t.dx);
   const Div16 hours =
       div16(static_cast<uint16_t>(seconds >> 16), static_cast<uint16_t>(seconds & 0xFFFF), 3600);

@@ -222,6 +222,16 @@ TEST_F(ClockTest, LeavesTheCursorAndTheRegistersAndItsCharactersAfterOff) {
   call("CLOCK");
 }
 
+TEST_F(ClockTest, ItsReadingOfTheCountLeavesTheMidnightFlagForDos) {
+  call("CLOCK", {N(0), N(0)});
+  tick_to(0);
+  EXPECT_EQ(chars(0, 0, 5), " 0:00");
+  EXPECT_EQ(mem().read8(kBiosDataSeg, kBdaMidnight), 1);
+  s.machine.timer_tick();
+  EXPECT_EQ(mem().read8(kBiosDataSeg, kBdaMidnight), 1);
+  call("CLOCK");
+}
+
 TEST_F(ClockTest, DrawsOnTheActivePage) {
   ASSERT_TRUE(s.machine.set_display_page(2));
   Regs pos;
