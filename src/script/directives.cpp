@@ -15,6 +15,7 @@ DirectiveTable make_directive_table() {
   add_display_directives(t);
   add_mouse_directives(t);
   add_menu_directives(t);
+  add_clock_directives(t);
   return t;
 }
 
