@@ -11,7 +11,6 @@
 namespace kelter::host {
 
 namespace {
-thread_local Host* g_current = nullptr;
 constexpr uint32_t kHeapStart = static_cast<uint32_t>(platform::kHeapSeg) << 4;
 constexpr uint32_t kHeapEnd = static_cast<uint32_t>(platform::kHeapEndSeg) << 4;
 constexpr uint32_t kGuardBytes = 16;  // after every block, to catch writes past its end
@@ -25,20 +24,15 @@ constexpr uint32_t round_up16(uint32_t n) {
 
 Host::Host(platform::Machine& machine) : machine_(machine) {
   reset();
-  if (g_current == nullptr) g_current = this;
+  if (current_ == nullptr) current_ = this;
 }
 
 Host::~Host() {
-  if (g_current == this) g_current = nullptr;
+  if (current_ == this) current_ = nullptr;
 }
 
-Host& Host::current() {
-  if (g_current == nullptr) throw std::logic_error("no current host");
-  return *g_current;
-}
-
-void Host::make_current() {
-  g_current = this;
+void Host::no_current() {
+  throw std::logic_error("no current host");
 }
 
 void Host::reset() {
@@ -94,13 +88,13 @@ std::optional<Value> Host::call(std::string_view name, std::vector<Value> args,
   frame.scratch.clear();
   frame.blocks_at_entry = blocks_.size();
   ++depth_;
-  Host* previous = g_current;
-  g_current = this;
+  Host* previous = current_;
+  current_ = this;
   struct Pop {  // the frame goes, whatever the function does
     Host& h;
     Host* prev;
     ~Pop() {
-      g_current = prev;
+      current_ = prev;
       CallFrame& f = *h.frames_[--h.depth_];
       f.args.clear();  // values given up now, as the host's evaluation stack drops them
     }

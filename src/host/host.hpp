@@ -61,8 +61,12 @@ class Host {
   // The host at program start: no blocks, default colours and key table.
   void reset();
 
-  static Host& current();
-  void make_current();
+  static Host& current() {
+    if (current_ == nullptr) [[unlikely]]
+      no_current();
+    return *current_;
+  }
+  void make_current() { current_ = this; }
   platform::Machine& machine() { return machine_; }
 
   // --- Symbol table --------------------------------------------------------
@@ -115,6 +119,8 @@ class Host {
   uint32_t critical_errors() const { return critical_errors_; }
 
  private:
+  static inline thread_local Host* current_ = nullptr;
+  [[noreturn]] static void no_current();
   struct Block {
     uint16_t size;
     uint32_t span;  // bytes taken including the guard

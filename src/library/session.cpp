@@ -15,16 +15,8 @@
 
 namespace kelter::library {
 
-namespace {
-thread_local LibraryState* g_state = nullptr;
-}  // namespace
-
-LibraryState& LibraryState::current() {
-  if (g_state == nullptr) throw std::logic_error("no current library state");
-  return *g_state;
-}
-void LibraryState::make_current() {
-  g_state = this;
+void LibraryState::no_current() {
+  throw std::logic_error("no current library state");
 }
 
 Session::Session() {

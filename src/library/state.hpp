@@ -28,8 +28,16 @@ struct LibraryState {
 
   void reset() { *this = LibraryState{}; }
 
-  static LibraryState& current();
-  void make_current();
+  static LibraryState& current() {
+    if (current_ == nullptr) [[unlikely]]
+      no_current();
+    return *current_;
+  }
+  void make_current() { current_ = this; }
+
+ private:
+  static inline thread_local LibraryState* current_ = nullptr;
+  [[noreturn]] static void no_current();
 };
 
 }  // namespace kelter::library

@@ -4,6 +4,8 @@
 // reach memory outside it, whatever the descriptor says.
 #include "menu/screen.hpp"
 
+#include <algorithm>
+
 #include "host/extend.hpp"
 #include "library/state.hpp"
 #include "menu/descriptor.hpp"
@@ -52,6 +54,14 @@ void page_write(uint32_t off, uint8_t v) {
   far_write8(seg, static_cast<uint16_t>(off), v);
 }
 
+// Bytes from a page offset on, cut at the page's end, in one block move.
+void page_write_block(uint32_t off, const uint8_t* src, uint32_t n) {
+  const uint16_t seg = video_seg();
+  if (seg == 0 || off >= kPageBytes) return;
+  if (n > kPageBytes - off) n = kPageBytes - off;
+  far_write_block(seg, static_cast<uint16_t>(off), src, n);
+}
+
 bool on_screen(int row, int col) {
   return row >= 0 && row < kScreenRows && col >= 0 && col < kScreenCols;
 }
@@ -61,6 +71,23 @@ bool on_screen(int row, int col) {
 int64_t run_cell(int row, int col, unsigned index) {
   if (!on_screen(row, col)) return -1;
   return static_cast<int64_t>(row) * kRowBytes + col * 2 + static_cast<int64_t>(index) * 2;
+}
+
+// count cells of one row from col on, each (ch, attr), or the attribute alone
+// when ch is 0; the cells off the screen are dropped, as screen_put_cell
+// drops them one by one.
+void row_fill(int row, int col, int count, uint8_t ch, uint8_t attr) {
+  const uint16_t seg = video_seg();
+  if (seg == 0 || row < 0 || row >= kScreenRows) return;
+  const int from = col < 0 ? 0 : col;
+  const int to = col + count > kScreenCols ? kScreenCols : col + count;
+  if (from >= to) return;
+  const auto off = static_cast<uint16_t>(static_cast<uint32_t>(row) * kRowBytes + static_cast<uint32_t>(from) * 2);
+  const auto cells = static_cast<uint32_t>(to - from);
+  if (ch != 0)
+    far_fill16(seg, off, static_cast<uint16_t>(attr << 8 | ch), cells);
+  else
+    far_fill_stride(seg, static_cast<uint16_t>(off + 1), attr, cells, 2);
 }
 
 void run_put_attr(int row, int col, unsigned index, uint8_t attr) {
@@ -108,12 +135,16 @@ void screen_put_text(int row, int col, const uint8_t* text, unsigned length, uin
   // The text runs on in memory order past column 79; a run that starts off
   // the screen writes nothing, cells past the page's end are dropped.
   const unsigned cells = width > length ? width : length;
-  for (unsigned i = 0; i < cells; ++i) {
-    const int64_t off = run_cell(row, col, i);
-    if (off < 0 || off >= kPageBytes) return;
-    page_write(static_cast<uint32_t>(off), i < length ? text[i] : kSpace);
-    page_write(static_cast<uint32_t>(off) + 1, attr);
+  const int64_t start = run_cell(row, col, 0);
+  if (start < 0 || start >= kPageBytes || cells == 0) return;
+  const auto n = static_cast<uint32_t>(
+      std::min<int64_t>(cells, (kPageBytes - start) / 2));  // the cells inside the page
+  uint8_t run[kPageBytes];
+  for (uint32_t i = 0; i < n; ++i) {
+    run[2 * i] = i < length ? text[i] : kSpace;
+    run[2 * i + 1] = attr;
   }
+  page_write_block(static_cast<uint32_t>(start), run, 2 * n);
 }
 
 void draw_frame(uint8_t left, uint8_t top, uint8_t right, uint8_t bottom, uint8_t style,
@@ -131,26 +162,25 @@ void draw_frame(uint8_t left, uint8_t top, uint8_t right, uint8_t bottom, uint8_
   if (framed) {
     const uint8_t* box = kBoxStyles[style];
     screen_put_cell(top, left, box[kTopLeft], frame_attr);
-    for (int i = 0; i < w; ++i) screen_put_cell(top, first_col + i, box[kHorizontal], frame_attr);
+    row_fill(top, first_col, w, box[kHorizontal], frame_attr);
     screen_put_cell(top, right, box[kTopRight], frame_attr);
   }
   for (int j = 0; j < h; ++j) {
     const int row = first_row + j;
     if (framed) screen_put_cell(row, left, kBoxStyles[style][kVertical], frame_attr);
-    for (int i = 0; i < w; ++i) screen_put_cell(row, first_col + i, kSpace, fill_attr);
+    row_fill(row, first_col, w, kSpace, fill_attr);
     if (framed) screen_put_cell(row, right, kBoxStyles[style][kVertical], frame_attr);
   }
   if (framed) {
     const uint8_t* box = kBoxStyles[style];
     screen_put_cell(bottom, left, box[kBottomLeft], frame_attr);
-    for (int i = 0; i < w; ++i)
-      screen_put_cell(bottom, first_col + i, box[kHorizontal], frame_attr);
+    row_fill(bottom, first_col, w, box[kHorizontal], frame_attr);
     screen_put_cell(bottom, right, box[kBottomRight], frame_attr);
   }
   if (shadow) {
     // Attribute bytes only: the characters under the shadow stay visible.
     const auto below = static_cast<uint8_t>(right - left + 1);
-    for (int i = 0; i < below; ++i) screen_put_cell(bottom + 1, left + 2 + i, 0, shadow_attr);
+    row_fill(bottom + 1, left + 2, below, 0, shadow_attr);
     const auto beside = static_cast<uint8_t>(bottom - top);
     for (int j = 0; j < beside; ++j) {
       screen_put_cell(top + 1 + j, right + 1, 0, shadow_attr);
@@ -277,11 +307,8 @@ void MNUSAVEWIN() {
       out[2] = w;
       out[3] = h;
       uint32_t o = kSaveHeader;
-      for (uint32_t r = 0; r < h; ++r) {
-        for (uint32_t c = 0; c < 2u * w; ++c) {
-          out[o++] = far_read8(video_seg(), static_cast<uint16_t>(start + r * kRowBytes + c));
-        }
-      }
+      for (uint32_t r = 0; r < h; ++r, o += 2u * w)
+        far_read_block(video_seg(), static_cast<uint16_t>(start + r * kRowBytes), out + o, 2u * w);
     }
   }
   engine_mouse_show();
@@ -301,8 +328,10 @@ void MNURESTWIN() {
     // dropped, and bytes the buffer does not hold are not read.
     const uint32_t row_bytes = 2u * w;
     const uint32_t bytes = row_bytes * h;
-    for (uint32_t k = 0; k < bytes && kSaveHeader + k < len; ++k)
-      page_write(start + (k / row_bytes) * kRowBytes + k % row_bytes, in[kSaveHeader + k]);
+    for (uint32_t k = 0; k < bytes && kSaveHeader + k < len; k += row_bytes) {
+      const uint32_t n = std::min(row_bytes, len - kSaveHeader - k);
+      page_write_block(start + (k / row_bytes) * kRowBytes, in + kSaveHeader + k, n);
+    }
   }
   engine_mouse_show();
   host_ret_none();

@@ -23,6 +23,18 @@ void far_write8(uint16_t seg, uint16_t off, uint8_t v) {
 void far_write16(uint16_t seg, uint16_t off, uint16_t v) {
   pc().cpu_write16(seg, off, v);
 }
+void far_write_block(uint16_t seg, uint16_t off, const uint8_t* src, uint32_t n) {
+  pc().cpu_write_block(seg, off, src, n);
+}
+void far_read_block(uint16_t seg, uint16_t off, uint8_t* dst, uint32_t n) {
+  pc().cpu_read_block(seg, off, dst, n);
+}
+void far_fill_stride(uint16_t seg, uint16_t off, uint8_t v, uint32_t count, uint16_t step) {
+  pc().cpu_fill_stride(seg, off, v, count, step);
+}
+void far_fill16(uint16_t seg, uint16_t off, uint16_t v, uint32_t count) {
+  pc().cpu_fill16(seg, off, v, count);
+}
 FarPtr far_read_ptr(uint16_t seg, uint16_t off) {
   const uint16_t o = far_read16(seg, off);
   return FarPtr{far_read16(seg, static_cast<uint16_t>(off + 2)), o};

@@ -15,6 +15,15 @@ uint16_t far_read16(uint16_t seg, uint16_t off);
 void far_write8(uint16_t seg, uint16_t off, uint8_t v);
 void far_write16(uint16_t seg, uint16_t off, uint16_t v);
 FarPtr far_read_ptr(uint16_t seg, uint16_t off);
+// Block moves and fills, as the string instructions do them: n bytes (or
+// count cells) from seg:off on, the offset wrapping within the segment.
+void far_write_block(uint16_t seg, uint16_t off, const uint8_t* src, uint32_t n);
+void far_read_block(uint16_t seg, uint16_t off, uint8_t* dst, uint32_t n);
+// The byte v at seg:off and then every step bytes on, count times (for
+// example the attribute bytes of a run of text cells, with step 2).
+void far_fill_stride(uint16_t seg, uint16_t off, uint8_t v, uint32_t count, uint16_t step);
+// count words of v from seg:off on (REP STOSW).
+void far_fill16(uint16_t seg, uint16_t off, uint16_t v, uint32_t count);
 uint8_t port_in8(uint16_t port);
 void port_out8(uint16_t port, uint8_t v);
 // INT n with the register block.

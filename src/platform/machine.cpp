@@ -2,6 +2,7 @@
 // dispatch through the vector table, native routines, ports and IRQ delivery.
 #include "platform/machine.hpp"
 
+#include <cstring>
 #include <stdexcept>
 
 #include "platform/dos.hpp"
@@ -10,7 +11,6 @@
 namespace kelter::platform {
 
 namespace {
-thread_local Machine* g_current = nullptr;
 // A routine that calls itself through its own vector would recurse without
 // end; the dispatcher refuses to nest deeper than this.
 constexpr int kMaxNativeDepth = 64;
@@ -19,22 +19,15 @@ constexpr uint16_t kCallerIp = 0x0000;  // return address pushed for calls from 
 
 Machine::Machine() {
   reset();
-  if (g_current == nullptr) g_current = this;
+  if (current_ == nullptr) current_ = this;
 }
 
 Machine::~Machine() {
-  if (g_current == this) g_current = nullptr;
+  if (current_ == this) current_ = nullptr;
 }
 
-Machine& Machine::current() {
-  if (g_current == nullptr) throw std::logic_error("no current machine");
-  return *g_current;
-}
-bool Machine::has_current() {
-  return g_current != nullptr;
-}
-void Machine::make_current() {
-  g_current = this;
+void Machine::no_current() {
+  throw std::logic_error("no current machine");
 }
 
 void Machine::reset() {
@@ -46,6 +39,7 @@ void Machine::reset() {
   irq_pending_ = 0;
   event_at_ = 0;
   event_ = nullptr;
+  event_armed_ = false;
   faults_.clear();
   now_us_ = 0;
   install_bios();
@@ -56,24 +50,73 @@ void Machine::reset() {
 
 // --- CPU-level access -------------------------------------------------------
 
-void Machine::boundary() {
-  ++cpu_.bus_cycles;
-  if (event_ && cpu_.bus_cycles >= event_at_) {
+void Machine::boundary_slow() {
+  if (event_armed_ && cpu_.bus_cycles >= event_at_) {
     auto ev = std::move(event_);
     event_ = nullptr;
+    event_armed_ = false;
     ev();
   }
   service_interrupts();
 }
 
-uint8_t Machine::cpu_read8(uint16_t seg, uint16_t off) {
+void Machine::cpu_write_block(uint16_t seg, uint16_t off, const uint8_t* src, uint32_t n) {
   boundary();
-  return mem_.read8(seg, off);
+  uint8_t* mem = mem_.data();
+  const uint32_t at = linear(seg, off);
+  if (off + n <= 0x10000u && at + n <= kMemorySize) {
+    std::memcpy(mem + at, src, n);
+    return;
+  }
+  for (uint32_t i = 0; i < n; ++i) mem_.write8(seg, static_cast<uint16_t>(off + i), src[i]);
 }
-void Machine::cpu_write8(uint16_t seg, uint16_t off, uint8_t v) {
+
+void Machine::cpu_read_block(uint16_t seg, uint16_t off, uint8_t* dst, uint32_t n) {
   boundary();
-  mem_.write8(seg, off, v);
+  const uint8_t* mem = mem_.data();
+  const uint32_t at = linear(seg, off);
+  if (off + n <= 0x10000u && at + n <= kMemorySize) {
+    std::memcpy(dst, mem + at, n);
+    return;
+  }
+  for (uint32_t i = 0; i < n; ++i) dst[i] = mem_.read8(seg, static_cast<uint16_t>(off + i));
 }
+
+void Machine::cpu_fill_stride(uint16_t seg, uint16_t off, uint8_t v, uint32_t count,
+                              uint16_t step) {
+  boundary();
+  uint8_t* mem = mem_.data();
+  const uint32_t at = linear(seg, off);
+  const uint32_t span = count == 0 ? 0 : (count - 1) * step + 1;
+  if (off + span <= 0x10000u && at + span <= kMemorySize) {
+    if (step == 2) {  // the attribute bytes of a run of cells: pairs, vectorisable
+      for (uint32_t i = 0; i + 1 < count; ++i) {
+        uint8_t pair[2];
+        std::memcpy(pair, mem + at + 2 * i, 2);
+        pair[0] = v;
+        std::memcpy(mem + at + 2 * i, pair, 2);
+      }
+      if (count > 0) mem[at + 2 * (count - 1)] = v;
+      return;
+    }
+    for (uint32_t i = 0; i < count; ++i) mem[at + i * step] = v;
+    return;
+  }
+  for (uint32_t i = 0; i < count; ++i) mem_.write8(seg, static_cast<uint16_t>(off + i * step), v);
+}
+
+void Machine::cpu_fill16(uint16_t seg, uint16_t off, uint16_t v, uint32_t count) {
+  boundary();
+  uint8_t* mem = mem_.data();
+  const uint32_t at = linear(seg, off);
+  if (off + 2 * count <= 0x10000u && at + 2 * count <= kMemorySize) {
+    const uint8_t cell[2] = {static_cast<uint8_t>(v & 0xFF), static_cast<uint8_t>(v >> 8)};
+    for (uint32_t i = 0; i < count; ++i) std::memcpy(mem + at + 2 * i, cell, 2);
+    return;
+  }
+  for (uint32_t i = 0; i < count; ++i) mem_.write16(seg, static_cast<uint16_t>(off + 2 * i), v);
+}
+
 uint16_t Machine::cpu_read16(uint16_t seg, uint16_t off) {
   boundary();
   return mem_.read16(seg, off);
@@ -208,6 +251,7 @@ void Machine::service_interrupts() {
 void Machine::schedule_after_accesses(uint64_t n, std::function<void()> event) {
   event_at_ = cpu_.bus_cycles + n;
   event_ = std::move(event);
+  event_armed_ = static_cast<bool>(event_);
 }
 
 void Machine::keyboard_scancode(uint8_t code) {

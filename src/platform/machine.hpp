@@ -52,17 +52,34 @@ class Machine {
 
   // The machine the running program is on. Set by make_current(); library code
   // reaches the PC only through platform/bus.hpp, which uses it.
-  static Machine& current();
-  static bool has_current();
-  void make_current();
+  static Machine& current() {
+    if (current_ == nullptr) [[unlikely]]
+      no_current();
+    return *current_;
+  }
+  static bool has_current() { return current_ != nullptr; }
+  void make_current() { current_ = this; }
 
   Memory& mem() { return mem_; }
   const Memory& mem() const { return mem_; }
   Cpu& cpu() { return cpu_; }
 
   // --- What a program running on the PC does -------------------------------
-  uint8_t cpu_read8(uint16_t seg, uint16_t off);
-  void cpu_write8(uint16_t seg, uint16_t off, uint8_t v);
+  uint8_t cpu_read8(uint16_t seg, uint16_t off) {
+    boundary();
+    return mem_.read8(seg, off);
+  }
+  void cpu_write8(uint16_t seg, uint16_t off, uint8_t v) {
+    boundary();
+    mem_.write8(seg, off, v);
+  }
+  // A string instruction over a block (REP MOVSB, REP STOSW and the like): one
+  // instruction boundary before it, then the bytes; offsets wrap within the
+  // segment as the 8086's index registers do.
+  void cpu_write_block(uint16_t seg, uint16_t off, const uint8_t* src, uint32_t n);
+  void cpu_read_block(uint16_t seg, uint16_t off, uint8_t* dst, uint32_t n);
+  void cpu_fill_stride(uint16_t seg, uint16_t off, uint8_t v, uint32_t count, uint16_t step);
+  void cpu_fill16(uint16_t seg, uint16_t off, uint16_t v, uint32_t count);
   uint16_t cpu_read16(uint16_t seg, uint16_t off);
   void cpu_write16(uint16_t seg, uint16_t off, uint16_t v);
   uint8_t in8(uint16_t port);
@@ -133,7 +150,15 @@ class Machine {
   }
 
  private:
-  void boundary();
+  static inline thread_local Machine* current_ = nullptr;
+  [[noreturn]] static void no_current();
+  // Between two instructions: a scheduled test event falls due, pending
+  // hardware interrupts are taken. The common case is one test and no call.
+  void boundary() {
+    ++cpu_.bus_cycles;
+    if (event_armed_ || (irq_pending_ != 0 && cpu_.interrupts_enabled)) boundary_slow();
+  }
+  void boundary_slow();
   void enter(FarPtr target, Regs& r, bool from_int);
   void install_bios();
   void bios_video(Regs& r);
@@ -158,6 +183,7 @@ class Machine {
   uint8_t irq_pending_ = 0;  // bit per IRQ line
   uint64_t event_at_ = 0;
   std::function<void()> event_;
+  bool event_armed_ = false;  // event_ is set
   std::vector<std::string> faults_;
   uint64_t now_us_ = 0;
   std::function<void(uint64_t)> pause_listener_;

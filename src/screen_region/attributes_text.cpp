@@ -1,4 +1,6 @@
 // Region attributes and text: ATT, PRNT and fill_region.
+#include <algorithm>
+
 #include "host/extend.hpp"
 #include "platform/bus.hpp"
 #include "platform/layout.hpp"
@@ -46,10 +48,17 @@ void PRNT() {
   const uint16_t row = arg_word(1), col = arg_word(2);
   const uint8_t attr = arg_byte(4);
   // One cell after the other, past column 79 on to the next row; the cells
-  // past the end of the page are dropped.
-  uint32_t off = uint32_t{kTextRowBytes} * row + 2u * col;
-  for (uint32_t i = 0; i < len && off < kTextPageBytes; ++i, off += 2)
-    far_write16(seg, static_cast<uint16_t>(off), word(attr, text[i]));
+  // past the end of the page are dropped. The cells are made up here and go
+  // to the page in one block move.
+  const uint32_t off = uint32_t{kTextRowBytes} * row + 2u * col;
+  if (off >= kTextPageBytes) return;
+  const uint32_t cells = std::min<uint32_t>(len, (kTextPageBytes - off) / 2);
+  uint8_t run[kTextPageBytes];
+  for (uint32_t i = 0; i < cells; ++i) {
+    run[2 * i] = text[i];
+    run[2 * i + 1] = attr;
+  }
+  far_write_block(seg, static_cast<uint16_t>(off), run, 2 * cells);
 }
 
 }  // namespace kelter::screen_region

@@ -50,22 +50,25 @@ void put_span(uint16_t seg, int64_t row, int64_t from_col, int64_t to_col, uint8
               uint8_t attr) {
   if (row < 0 || row >= kRowsInPage) return;
   to_col = std::min(to_col, last_column_in_page(row));
-  for (int64_t col = std::max<int64_t>(from_col, 0); col <= to_col; ++col)
-    put_cell(seg, row, col, ch, attr);
+  from_col = std::max<int64_t>(from_col, 0);
+  if (from_col > to_col) return;
+  far_fill16(seg, static_cast<uint16_t>(kTextRowBytes * row + kCellBytes * from_col),
+             word(attr, ch), static_cast<uint32_t>(to_col - from_col + 1));
 }
 
 void walk_rectangle(uint16_t seg, uint16_t top, uint16_t left, uint16_t bottom, uint16_t right,
                     uint8_t attr, bool with_char, uint8_t ch) {
   if (top > bottom || left > right) return;
+  // One string store a row: the cells of a row are consecutive in the page.
   for (int64_t row = top; row <= bottom && row < kRowsInPage; ++row) {
     const int64_t last = std::min<int64_t>(right, last_column_in_page(row));
-    for (int64_t col = left; col <= last; ++col) {
-      const auto off = static_cast<uint16_t>(kTextRowBytes * row + kCellBytes * col);
-      if (with_char)
-        far_write16(seg, off, word(attr, ch));
-      else
-        far_write8(seg, static_cast<uint16_t>(off + 1), attr);
-    }
+    if (last < left) continue;
+    const auto off = static_cast<uint16_t>(kTextRowBytes * row + kCellBytes * left);
+    const auto count = static_cast<uint32_t>(last - left + 1);
+    if (with_char)
+      far_fill16(seg, off, word(attr, ch), count);
+    else
+      far_fill_stride(seg, static_cast<uint16_t>(off + 1), attr, count, 2);
   }
 }
 
