@@ -12,6 +12,7 @@ DirectiveTable make_directive_table() {
   DirectiveTable t;
   add_core_directives(t);
   add_mouse_directives(t);
+  add_keyboard_directives(t);
   return t;
 }
 

@@ -32,6 +32,7 @@ DirectiveTable make_directive_table();
 // Directives of each area.
 void add_core_directives(DirectiveTable& t);
 void add_mouse_directives(DirectiveTable& t);
+void add_keyboard_directives(DirectiveTable& t);
 
 // Argument helpers; each throws ScriptError with a message naming the problem.
 void expect_args(const DirectiveArgs& a, size_t min, size_t max, std::string_view usage);

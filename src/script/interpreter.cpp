@@ -1,6 +1,8 @@
 // Statements, expressions and host built-ins of the call-script language.
 #include "script/interpreter.hpp"
 
+#include "host/keys.hpp"
+
 #include <cmath>
 #include <sstream>
 
@@ -280,6 +282,11 @@ Value Interpreter::builtin(const std::string& name, std::vector<Value>& a, bool&
     size_t count = s.size();
     if (a.size() == 3) count = static_cast<size_t>(whole(a[2], "SUBSTR", 0, kMaxText));
     return Value::character(s.substr(static_cast<size_t>(start - 1), count));
+  }
+  if (name == "INKEY") {  // the next key of the BIOS keyboard buffer, 0 when none
+    need(0, 0);
+    session_.make_current();
+    return Value::number(host::host_inkey(session_.machine));
   }
   if (name == "MEMO") {
     need(1, 1);
