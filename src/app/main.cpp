@@ -3,6 +3,7 @@
 #include <fstream>
 #include <iostream>
 
+#include "frontend/tui.hpp"
 #include "library/session.hpp"
 #include "script/interpreter.hpp"
 
@@ -20,16 +21,53 @@ int run_script(const std::string& file) {
   return interp.run(in);
 }
 
+// The terminal options every interactive front-end has.
+struct TerminalFlags {
+  std::string colours = "auto";
+  bool bright_background = false;
+
+  void add_to(CLI::App* cmd) {
+    cmd->add_option("--colours", colours,
+                    "terminal colours: 16 (the terminal's palette), true (24-bit, the exact "
+                    "text palette) or auto (true when COLORTERM says so)")
+        ->check(CLI::IsMember({"auto", "16", "true"}));
+    cmd->add_flag("--bright-bg", bright_background,
+                  "attribute bit 7 brightens the background instead of blinking");
+  }
+  kelter::frontend::ColourChoice choice() const {
+    using kelter::frontend::ColourChoice;
+    if (colours == "16") return ColourChoice::Ansi16;
+    if (colours == "true") return ColourChoice::TrueColour;
+    return ColourChoice::Auto;
+  }
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
   CLI::App app{"kelter: the wine-cellar application's native library on an emulated PC"};
   app.require_subcommand(1);
+
   std::string script;
   auto* run =
       app.add_subcommand("run", "run a call script (FILE, or - / nothing for standard input)");
   run->add_option("file", script, "the call script");
+
+  std::string tui_script;
+  TerminalFlags tui_flags;
+  auto* tui = app.add_subcommand(
+      "tui", "interactive console: the emulated screen and an input line for statements");
+  tui->add_option("script", tui_script, "a call script to run first");
+  tui_flags.add_to(tui);
+
   CLI11_PARSE(app, argc, argv);
   if (run->parsed()) return run_script(script);
+  if (tui->parsed()) {
+    kelter::frontend::TuiOptions o;
+    o.script = tui_script;
+    o.colours = tui_flags.choice();
+    o.bright_background = tui_flags.bright_background;
+    return kelter::frontend::run_tui(o);
+  }
   return 1;
 }

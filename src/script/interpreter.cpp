@@ -1,12 +1,11 @@
 // Statements, expressions and host built-ins of the call-script language.
 #include "script/interpreter.hpp"
 
-#include "host/keys.hpp"
-
 #include <cmath>
 #include <sstream>
 
 #include "host/extend.hpp"
+#include "host/keys.hpp"
 #include "script/format.hpp"
 
 namespace kelter::script {
@@ -38,19 +37,23 @@ int Interpreter::run(std::istream& in) {
   std::string line;
   int number = 0;
   while (std::getline(in, line)) {
-    ++number;
-    try {
-      statement(line);
-    } catch (const ScriptError& e) {
-      out_.flush();
-      err_ << "error: line " << number << ": " << e.what() << "\n";
-      err_.flush();
-      return 2;
-    }
-    report_faults(number);
-    out_.flush();
+    if (!run_line(line, ++number)) return 2;
   }
   return 0;
+}
+
+bool Interpreter::run_line(const std::string& line, int number) {
+  try {
+    statement(line);
+  } catch (const ScriptError& e) {
+    out_.flush();
+    err_ << "error: line " << number << ": " << e.what() << "\n";
+    err_.flush();
+    return false;
+  }
+  report_faults(number);
+  out_.flush();
+  return true;
 }
 
 void Interpreter::report_faults(int line) {
