@@ -3,6 +3,8 @@
 #include <fstream>
 #include <iostream>
 
+#include "frontend/psf_font.hpp"
+#include "frontend/shot.hpp"
 #include "frontend/tui.hpp"
 #include "library/session.hpp"
 #include "script/interpreter.hpp"
@@ -60,7 +62,32 @@ int main(int argc, char** argv) {
   tui->add_option("script", tui_script, "a call script to run first");
   tui_flags.add_to(tui);
 
+  kelter::frontend::ShotOptions shot_opt;
+  int shot_page = -1;
+  bool shot_text = false, shot_html = false;
+  auto* shot = app.add_subcommand(
+      "shot", "run a call script, then write a display page as a PNG picture, text or HTML");
+  shot->add_option("script", shot_opt.script, "the call script (none: the machine as it starts)");
+  shot->add_option("-o,--output", shot_opt.output, "the file to write, - for standard output")
+      ->required();
+  shot->add_option("--page", shot_page, "display page 0-7 (default: the page on the screen)")
+      ->check(CLI::Range(0, 7));
+  shot->add_option("--font", shot_opt.font,
+                   "a PSF console font (default " + kelter::frontend::default_font_path() + ")");
+  auto* text_flag = shot->add_flag("--text", shot_text, "write the page as UTF-8 text");
+  shot->add_flag("--html", shot_html, "write the page as an HTML page with its colours")
+      ->excludes(text_flag);
+  shot->add_flag("--bright-bg", shot_opt.bright_background,
+                 "attribute bit 7 brightens the background (instead of blinking)");
+  shot->add_flag("--cursor", shot_opt.cursor, "draw the hardware cursor");
+
   CLI11_PARSE(app, argc, argv);
+  if (shot->parsed()) {
+    if (shot_page >= 0) shot_opt.page = shot_page;
+    using kelter::frontend::ShotFormat;
+    shot_opt.format = shot_text ? ShotFormat::Text : shot_html ? ShotFormat::Html : ShotFormat::Png;
+    return kelter::frontend::run_shot(shot_opt);
+  }
   if (run->parsed()) return run_script(script);
   if (tui->parsed()) {
     kelter::frontend::TuiOptions o;
