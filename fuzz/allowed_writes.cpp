@@ -9,7 +9,9 @@ using namespace kelter::platform;
 
 namespace {
 
-constexpr uint32_t lin(uint16_t seg, uint16_t off) { return linear(seg, off); }
+constexpr uint32_t lin(uint16_t seg, uint16_t off) {
+  return linear(seg, off);
+}
 
 // Written by any call: the program's stack (locals, return frames), the host
 // heap (blocks come and go), and the BIOS cursor fields, which BIOS video
@@ -20,13 +22,19 @@ const std::vector<Range> kAlways = {
     {lin(kBiosDataSeg, kBdaCursorPos), 0x12},
 };
 const Range kVideo = {lin(kMonoTextSeg, 0), 0x10000};
+// The screen region functions write page 0 of the 80 x 25 text screen only,
+// in whichever segment the mode selects.
+const Range kMonoPage0 = {lin(kMonoTextSeg, 0), kTextPageBytes};
+const Range kColourPage0 = {lin(kColourTextSeg, 0), kTextPageBytes};
 const Range kKeyboardFlags = {lin(kBiosDataSeg, kBdaKeyboardFlags), 1};
 const Range kTimerVector = {kIntTimer * 4u, 4};
 const Range kPrinterVector = {kIntPrinter * 4u, 4};
 // DOS's own data, below the resident drivers: current drive, error state.
 const Range kDosData = {lin(kDosSeg, 0), lin(kDriverSeg, 0) - lin(kDosSeg, 0)};
 
-bool starts_with(const std::string& s, const char* p) { return s.rfind(p, 0) == 0; }
+bool starts_with(const std::string& s, const char* p) {
+  return s.rfind(p, 0) == 0;
+}
 
 }  // namespace
 
@@ -38,8 +46,14 @@ bool in_ranges(const std::vector<Range>& ranges, uint32_t a) {
 
 std::vector<Range> allowed_writes(kelter::library::Session&, const std::string& name) {
   std::vector<Range> r = kAlways;
-  static const char* kScreen[] = {"ATT", "PRNT", "BXX", "XBXX", "IMBOX", "RESETMOUSE", "SHOWMOUSE",
-                                  "HIDEMOUSE", "SETMOUSE", "MOUSCURSOR", "MOUSESPEED"};
+  static const char* kRegion[] = {"ATT", "PRNT", "BXX", "XBXX", "IMBOX"};
+  for (const char* n : kRegion)
+    if (name == n) {
+      r.push_back(kMonoPage0);
+      r.push_back(kColourPage0);
+    }
+  static const char* kScreen[] = {"RESETMOUSE", "SHOWMOUSE",  "HIDEMOUSE",
+                                  "SETMOUSE",   "MOUSCURSOR", "MOUSESPEED"};
   for (const char* n : kScreen)
     if (name == n) r.push_back(kVideo);
   if (starts_with(name, "MNU")) r.push_back(kVideo);
@@ -47,8 +61,8 @@ std::vector<Range> allowed_writes(kelter::library::Session&, const std::string& 
   if (name == "CLOCK") r.push_back(kTimerVector);
   if (name == "XLATE") r.push_back(kPrinterVector);
   static const char* kDos[] = {"DRIVESTR", "NUMDRIVE", "DRIVEFREE", "DRIVETOTAL", "DRIVEREADY",
-                               "DIRNAME", "OSVERS", "SYSMEM", "EXEFILE", "NUMPRINT", "PRINTOK",
-                               "CLOCK", "XLATE"};
+                               "DIRNAME",  "OSVERS",   "SYSMEM",    "EXEFILE",    "NUMPRINT",
+                               "PRINTOK",  "CLOCK",    "XLATE"};
   for (const char* n : kDos)
     if (name == n) r.push_back(kDosData);
   return r;
@@ -56,7 +70,7 @@ std::vector<Range> allowed_writes(kelter::library::Session&, const std::string& 
 
 std::vector<Range> allowed_event_writes(kelter::library::Session&) {
   std::vector<Range> r = kAlways;
-  r.push_back(kVideo);  // the clock, the mouse pointer, a mode set
+  r.push_back(kVideo);                         // the clock, the mouse pointer, a mode set
   r.push_back({lin(kBiosDataSeg, 0), 0x100});  // ticks, keys, video fields
   return r;
 }

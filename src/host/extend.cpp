@@ -143,5 +143,8 @@ uint8_t host_max_row() {
 uint8_t host_max_col() {
   return Host::current().max_col();
 }
+uint8_t host_dos_major() {
+  return Host::current().dos_major();
+}
 
 }  // namespace kelter::host

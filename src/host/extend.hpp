@@ -40,6 +40,8 @@ uint16_t& host_cursor_setting();
 void host_set_cursor(int on);
 uint8_t host_max_row();
 uint8_t host_max_col();
+// The DOS major version the runtime recorded at program start (function 30h).
+uint8_t host_dos_major();
 
 // The host's conversion of a number to a 16-bit integer: the fraction cut
 // toward zero, the low 16 bits kept as a signed number. Defined for every

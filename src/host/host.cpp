@@ -2,6 +2,7 @@
 // and the host services.
 #include "host/host.hpp"
 
+#include <algorithm>
 #include <cctype>
 #include <stdexcept>
 
@@ -42,6 +43,7 @@ void Host::make_current() {
 
 void Host::reset() {
   frames_.clear();
+  depth_ = 0;
   blocks_.clear();
   alloc_fail_ = false;
   faults_.clear();
@@ -53,6 +55,7 @@ void Host::reset() {
   cursor_setting_ = 1;
   max_row_ = 24;
   max_col_ = 79;
+  dos_startup();
 }
 
 // --- Symbol table -------------------------------------------------------------
@@ -72,6 +75,7 @@ bool Host::defined(std::string_view name) const {
 std::vector<std::string> Host::names() const {
   std::vector<std::string> out;
   for (const auto& [n, f] : symbols_) out.push_back(n);
+  std::sort(out.begin(), out.end());
   return out;
 }
 
@@ -79,13 +83,17 @@ std::optional<Value> Host::call(std::string_view name, std::vector<Value> args,
                                 std::vector<bool> byref) {
   auto it = symbols_.find(name);
   if (it == symbols_.end()) return std::nullopt;
-  auto frame = std::make_unique<CallFrame>();
-  frame->name = std::string(name);
-  byref.resize(args.size(), false);
-  frame->args = std::move(args);
-  frame->byref = std::move(byref);
-  frame->blocks_at_entry = blocks_.size();
-  frames_.push_back(std::move(frame));
+  if (depth_ == frames_.size()) frames_.push_back(std::make_unique<CallFrame>());
+  CallFrame& frame = *frames_[depth_];
+  frame.name = it->first;
+  frame.args = std::move(args);
+  frame.byref = std::move(byref);
+  frame.byref.resize(frame.args.size(), false);
+  frame.result = Value::logical(false);
+  frame.posted = false;
+  frame.scratch.clear();
+  frame.blocks_at_entry = blocks_.size();
+  ++depth_;
   Host* previous = g_current;
   g_current = this;
   struct Pop {  // the frame goes, whatever the function does
@@ -93,18 +101,19 @@ std::optional<Value> Host::call(std::string_view name, std::vector<Value> args,
     Host* prev;
     ~Pop() {
       g_current = prev;
-      h.frames_.pop_back();
+      CallFrame& f = *h.frames_[--h.depth_];
+      f.args.clear();  // values given up now, as the host's evaluation stack drops them
     }
   };
   Value result;
   {
     Pop pop{*this, previous};
     it->second();
-    CallFrame& f = *frames_.back();
-    if (blocks_.size() > f.blocks_at_entry)
-      faults_.push_back(f.name + ": " + std::to_string(blocks_.size() - f.blocks_at_entry) +
+    if (blocks_.size() > frame.blocks_at_entry)
+      faults_.push_back(std::string(frame.name) + ": " +
+                        std::to_string(blocks_.size() - frame.blocks_at_entry) +
                         " block(s) not given back");
-    result = f.posted ? f.result : Value::logical(false);
+    result = frame.posted ? std::move(frame.result) : Value::logical(false);
   }
   return result;
 }
@@ -140,7 +149,8 @@ void Host::check_guard(uint32_t at, const Block& b, std::string_view what) {
 }
 
 void Host::free(void* p, uint16_t size) {
-  const std::string who = frames_.empty() ? std::string("host") : frames_.back()->name;
+  const std::string who =
+      depth_ == 0 ? std::string("host") : std::string(frames_[depth_ - 1]->name);
   if (!machine_.mem().contains(p, 1)) {
     faults_.push_back(who + ": free of a pointer that is no host block");
     return;
@@ -216,6 +226,32 @@ void Host::set_cursor(bool on) {
   r.ax = 0x0100;
   r.cx = on ? (mono ? 0x0B0C : 0x0607) : 0x2000;
   machine_.interrupt(kIntVideo, r);
+}
+
+// The handler records the error and answers Fail (AL = 3), so that a DOS
+// call on a drive that is not ready comes back with an error at once.
+void Host::dos_startup() {
+  using namespace platform;
+  Regs v;
+  v.ax = 0x3000;  // get DOS version
+  machine_.interrupt(kIntDos, v);
+  dos_major_ = v.al();
+  dos_minor_ = v.ah();
+  critical_errors_ = 0;
+  if (dos_major_ < 3) return;  // DOS 2.x offers no Fail: its own prompt stays
+  // The handler lives in the host's own segment, apart from the library's
+  // routines, and is placed once per power-on.
+  const NativeRoutine* own = machine_.native_at(critical_handler_);
+  if (own == nullptr || own->name != "host:critical-error")
+    critical_handler_ = machine_.add_native(kHostDataSeg, "host:critical-error", [this](Regs& r) {
+      ++critical_errors_;
+      r.set_al(3);
+    });
+  Regs set;
+  set.ax = word(0x25, kIntCriticalError);  // set interrupt vector
+  set.ds = critical_handler_.seg;
+  set.dx = critical_handler_.off;
+  machine_.interrupt(kIntDos, set);
 }
 
 }  // namespace kelter::host

@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "host/value.hpp"
@@ -23,7 +24,7 @@ using NativeFunction = void (*)();
 // One call of a native function: its arguments, whether each was passed by
 // reference, and the value posted so far.
 struct CallFrame {
-  std::string name;
+  std::string_view name;  // the symbol table's own copy of the name
   std::vector<Value> args;
   std::vector<bool> byref;
   Value result = Value::logical(false);
@@ -71,7 +72,7 @@ class Host {
   // Calls a native function by name; nullopt when the name is unknown.
   std::optional<Value> call(std::string_view name, std::vector<Value> args,
                             std::vector<bool> byref = {});
-  CallFrame* frame() { return frames_.empty() ? nullptr : frames_.back().get(); }
+  CallFrame* frame() { return depth_ == 0 ? nullptr : frames_[depth_ - 1].get(); }
 
   // --- Heap ----------------------------------------------------------------
   uint8_t* alloc(uint16_t size);
@@ -103,6 +104,16 @@ class Host {
   uint8_t max_row() const { return max_row_; }
   uint8_t max_col() const { return max_col_; }
 
+  // --- Start-up with DOS -----------------------------------------------------
+  // What the runtime does with DOS when the program starts (called by
+  // reset()): records the DOS version (function 30h) and, from DOS 3.0 on,
+  // puts its critical-error handler on vector 24h (function 25h).
+  void dos_startup();
+  uint8_t dos_major() const { return dos_major_; }
+  uint8_t dos_minor() const { return dos_minor_; }
+  // Critical errors the handler has answered with Fail.
+  uint32_t critical_errors() const { return critical_errors_; }
+
  private:
   struct Block {
     uint16_t size;
@@ -111,8 +122,17 @@ class Host {
   void check_guard(uint32_t at, const Block& b, std::string_view what);
 
   platform::Machine& machine_;
-  std::map<std::string, NativeFunction, std::less<>> symbols_;
+  // Hashed with heterogeneous lookup: a call by name costs one hash of the
+  // name and one comparison, and no string is built for it.
+  struct NameHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+  };
+  std::unordered_map<std::string, NativeFunction, NameHash, std::equal_to<>> symbols_;
+  // Frames are kept for reuse: a call takes the next one and gives it back on
+  // return, so a call allocates nothing for its frame once the depth was reached.
   std::vector<std::unique_ptr<CallFrame>> frames_;
+  size_t depth_ = 0;
   std::map<uint32_t, Block> blocks_;  // by linear address
   bool alloc_fail_ = false;
   std::vector<std::string> faults_;
@@ -123,6 +143,10 @@ class Host {
   uint16_t cursor_setting_ = 1;
   uint8_t max_row_ = 24;
   uint8_t max_col_ = 79;
+  uint8_t dos_major_ = 0;
+  uint8_t dos_minor_ = 0;
+  uint32_t critical_errors_ = 0;
+  platform::FarPtr critical_handler_;
 };
 
 }  // namespace kelter::host

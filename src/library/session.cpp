@@ -4,9 +4,14 @@
 
 #include <stdexcept>
 
+#include "keyboard_display/clock.hpp"
 #include "keyboard_display/exports.hpp"
-#include "strings/exports.hpp"
+#include "keyboard_display/translation.hpp"
+#include "menu/exports.hpp"
 #include "mouse/exports.hpp"
+#include "screen_region/exports.hpp"
+#include "strings/exports.hpp"
+#include "system/exports.hpp"
 
 namespace kelter::library {
 
@@ -35,8 +40,17 @@ void Session::make_current() {
 
 void Session::install_library() {
   keyboard_display::register_exports(host);
+  system::register_exports(host);
+  screen_region::register_exports(host);
+  menu::register_exports(host);
   strings::register_exports(host);
   mouse::register_exports(host);
+  // The interrupt-time routines get far addresses of their own in the
+  // program's code, where DOS function 25h can point a vector at them.
+  lib.code.tick_handler = machine.add_native(platform::kProgramCodeSeg, "library:tick_handler",
+                                             keyboard_display::tick_handler);
+  lib.code.printer_handler = machine.add_native(
+      platform::kProgramCodeSeg, "library:printer_handler", keyboard_display::printer_handler);
 }
 
 void Session::reset() {

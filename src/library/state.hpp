@@ -2,13 +2,29 @@
 // that a fresh session starts every module from its values at program start.
 #pragma once
 
+#include "keyboard_display/state.hpp"
+#include "menu/state.hpp"
 #include "mouse/state.hpp"
+#include "platform/memory.hpp"
+#include "system/state.hpp"
 
 namespace kelter::library {
+
+// Far addresses of the library's interrupt-time routines in the program's
+// code, placed when the session installs the library.
+struct LibraryCode {
+  platform::FarPtr tick_handler{};
+  platform::FarPtr printer_handler{};
+};
 
 struct LibraryState {
   // One record a subsystem; all start from their values at program start.
   mouse::MouseState mouse;
+  system::SystemState system;
+  menu::MenuState menu;
+  keyboard_display::ClockState clock;
+  keyboard_display::TranslationState translation;
+  LibraryCode code;
 
   void reset() { *this = LibraryState{}; }
 

@@ -15,10 +15,12 @@ namespace {
 constexpr uint16_t kDefaultScreenMask = 0x0000;  // every cell under the pointer replaced
 constexpr uint16_t kDefaultCursorMask = 0x4F04;  // by a diamond (04h), bright white on red
 
-// The entry of interrupt 33h in the vector table. Read straight from the
-// table, as the vector-query service of DOS would hand it back.
+// The entry of interrupt 33h in the vector table, as DOS hands it back.
 FarPtr mouse_vector() {
-  return far_read_ptr(kIvtSeg, static_cast<uint16_t>(kIntMouse * 4));
+  Regs r;
+  r.ax = word(0x35, kIntMouse);  // get interrupt vector: ES:BX
+  int86(kIntDos, r);
+  return FarPtr{r.es, r.bx};
 }
 
 }  // namespace

@@ -29,6 +29,8 @@ void Machine::install_bios() {
              add_native(kBiosRomSeg, "bios:keyboard", [this](Regs& r) { bios_keyboard(r); }));
   set_vector(kIntTimeOfDay,
              add_native(kBiosRomSeg, "bios:time-of-day", [this](Regs& r) { bios_time_of_day(r); }));
+  set_vector(kIntPrinter,
+             add_native(kBiosRomSeg, "bios:printer", [this](Regs& r) { bios_printer(r); }));
 
   mem_.write16(kBiosDataSeg, kBdaEquipment, kDefaultEquipment);
   mem_.write16(kBiosDataSeg, kBdaMemorySize, 640);
@@ -36,8 +38,7 @@ void Machine::install_bios() {
   mem_.write16(kBiosDataSeg, kBdaKbdTail, kBdaKbdBuffer);
   mem_.write16(kBiosDataSeg, kBdaPrinterPorts, 0x378);
 
-  dev_.colour_crtc.present = true;
-  video_set_mode(3, true);
+  video_power_on();
 }
 
 void Machine::bios_timer_irq(Regs& r) {

@@ -1,5 +1,8 @@
 // BIOS video services (interrupt 10h) for the text modes: mode set, cursor
-// shape and position per page, display pages, character output, mode query.
+// shape and position per page, display pages, character output, mode query,
+// and what each display card answers: EGA information (12h BL=10h) and the
+// display combination (1Ah). Also the cards themselves: which controllers
+// answer at 3B4h and 3D4h, and the BIOS bytes that describe the card.
 #include "platform/machine.hpp"
 
 namespace kelter::platform {
@@ -11,14 +14,174 @@ constexpr bool is_mono_mode(uint8_t mode) {
 constexpr bool is_text_mode(uint8_t mode) {
   return mode <= 3 || mode == 7;
 }
+
+// Display combination codes (function 1Ah): the display a card drives.
+constexpr uint8_t kDisplayNone = 0x00;
+constexpr uint8_t kDisplayVgaMono = 0x07;
+constexpr uint8_t kDisplayVgaColour = 0x08;
+constexpr uint8_t kDisplayMcgaColour = 0x0C;
+
+// BIOS byte 0040:0087 (EGA information): bit 1 a monochrome display, bit 3
+// set when the EGA is not the active card, bits 5-6 the memory (11b: 256 KiB),
+// bit 7 video memory kept at the last mode set.
+constexpr uint8_t kEgaInfoMono = 0x02;
+constexpr uint8_t kEgaInfo256K = 0x60;
+constexpr uint8_t kEgaInfoKeepMemory = 0x80;
+constexpr uint8_t kEgaMemory256K = 0x03;      // BL of function 12h BL=10h
+constexpr uint8_t kEgaSwitchesColour = 0x09;  // enhanced colour display
+constexpr uint8_t kEgaSwitchesMono = 0x0B;    // monochrome display
+
+// Equipment word bits 4-5: the display at power-on (10b 80 x 25 colour, 11b mono).
+constexpr uint16_t kEquipVideoMask = 0x0030;
+constexpr uint16_t kEquipVideoColour80 = 0x0020;
+constexpr uint16_t kEquipVideoMono = 0x0030;
+
+// Mode-control register value the BIOS keeps in 0040:0065, modes 0 to 7.
+constexpr uint8_t kModeControl[8] = {0x2C, 0x28, 0x2D, 0x29, 0x2A, 0x2E, 0x1E, 0x29};
+
+constexpr bool drives_mono_display(Adapter a) {
+  return a == Adapter::Mda || a == Adapter::Hercules || a == Adapter::EgaMono ||
+         a == Adapter::VgaMono;
+}
+constexpr bool has_ega_bios(Adapter a) {
+  return a == Adapter::Ega || a == Adapter::EgaMono || a == Adapter::Vga || a == Adapter::VgaMono;
+}
+constexpr bool has_display_combination(Adapter a) {
+  return a == Adapter::Mcga || a == Adapter::Vga || a == Adapter::VgaMono;
+}
+
+// The modes each card's BIOS sets: text modes 0-3 and 7, CGA graphics 4-6.
+// Without a card the system board BIOS still keeps the books for modes 0-7.
+constexpr bool has_mode(Adapter a, uint8_t mode) {
+  switch (a) {
+    case Adapter::None:
+    case Adapter::Vga:
+    case Adapter::VgaMono:
+      return mode <= 7;
+    case Adapter::Mda:
+    case Adapter::Hercules:
+    case Adapter::EgaMono:
+      return mode == 7;
+    case Adapter::Cga:
+    case Adapter::Ega:
+    case Adapter::Mcga:
+      return mode <= 6;
+  }
+  return false;
+}
+
+// Display pages of a mode: 16 KiB of CGA memory hold four 80-column pages,
+// an MDA's 4 KiB one; the later cards have eight text pages.
+constexpr uint8_t page_count(Adapter a, uint8_t mode) {
+  if (mode >= 4 && mode <= 6) return 1;
+  if (mode == 7) return (a == Adapter::Mda || a == Adapter::Hercules || a == Adapter::None) ? 1 : 8;
+  if (mode <= 1) return 8;
+  return (a == Adapter::Cga || a == Adapter::None) ? 4 : 8;
+}
+
+constexpr uint16_t page_length(uint8_t mode) {
+  if (mode <= 1) return 0x0800;
+  if (mode <= 3 || mode == 7) return 0x1000;
+  return 0x4000;
+}
 }  // namespace
+
+// The card at power-on: controllers of its kind, the BIOS bytes that describe
+// it, every text page blank, and its default mode.
+void Machine::video_power_on() {
+  const Adapter a = dev_.video.adapter;
+  const bool mono = drives_mono_display(a);
+  const CrtcKind kind = (a == Adapter::Ega || a == Adapter::EgaMono) ? CrtcKind::Ega
+                        : (a == Adapter::Mcga || a == Adapter::Vga || a == Adapter::VgaMono)
+                            ? CrtcKind::Vga
+                            : CrtcKind::Mc6845;
+  dev_.mono_crtc.kind = kind;
+  dev_.colour_crtc.kind = kind;
+  uint8_t display = kDisplayNone;
+  if (a == Adapter::Vga) display = kDisplayVgaColour;
+  if (a == Adapter::VgaMono) display = kDisplayVgaMono;
+  if (a == Adapter::Mcga) display = kDisplayMcgaColour;
+  dev_.video.display_combination = display;
+  mem_.write8(kBiosDataSeg, kBdaEgaInfo,
+              has_ega_bios(a) ? static_cast<uint8_t>(kEgaInfo256K | (mono ? kEgaInfoMono : 0))
+                              : uint8_t{0});
+  const uint16_t equip = mem_.read16(kBiosDataSeg, kBdaEquipment);
+  mem_.write16(kBiosDataSeg, kBdaEquipment,
+               static_cast<uint16_t>((equip & ~kEquipVideoMask) |
+                                     (mono ? kEquipVideoMono : kEquipVideoColour80)));
+  for (uint32_t off = 0; off < kTextMemorySize; off += 2) {
+    mem_.write16(kMonoTextSeg, static_cast<uint16_t>(off), 0x0720);
+    mem_.write16(kColourTextSeg, static_cast<uint16_t>(off), 0x0720);
+  }
+  video_set_mode(mono ? 7 : 3, true);
+}
+
+void Machine::set_adapter(Adapter a) {
+  dev_.video.reset();
+  dev_.video.adapter = a;
+  dev_.mono_crtc = Crtc{};
+  dev_.colour_crtc = Crtc{};
+  video_power_on();
+}
+
+// Which controller answers: a card of the first PC generation has its one
+// controller where its display is; the EGA and VGA move theirs with the
+// mode, to 3B4h in mode 7 and to 3D4h otherwise.
+void Machine::video_map_crtc(uint8_t mode) {
+  bool mono = false, colour = false;
+  switch (dev_.video.adapter) {
+    case Adapter::None:
+      break;
+    case Adapter::Mda:
+    case Adapter::Hercules:
+    case Adapter::EgaMono:
+      mono = true;
+      break;
+    case Adapter::Cga:
+    case Adapter::Ega:
+    case Adapter::Mcga:
+      colour = true;
+      break;
+    case Adapter::Vga:
+    case Adapter::VgaMono:
+      mono = is_mono_mode(mode);
+      colour = !mono;
+      break;
+  }
+  dev_.mono_crtc.present = mono;
+  dev_.colour_crtc.present = colour;
+}
+
+bool Machine::set_video_mode(uint8_t mode, bool clear) {
+  if (!has_mode(dev_.video.adapter, mode)) return false;
+  video_set_mode(mode, clear);
+  return true;
+}
+
+bool Machine::set_display_page(uint8_t page) {
+  const uint8_t mode = mem_.read8(kBiosDataSeg, kBdaVideoMode);
+  if (page >= page_count(dev_.video.adapter, mode)) return false;
+  mem_.write8(kBiosDataSeg, kBdaActivePage, page);
+  mem_.write16(kBiosDataSeg, kBdaPageStart,
+               static_cast<uint16_t>(page * mem_.read16(kBiosDataSeg, kBdaPageLength)));
+  video_sync_cursor();
+  return true;
+}
 
 void Machine::video_set_mode(uint8_t mode, bool clear) {
   const bool mono = is_mono_mode(mode);
-  const uint16_t columns = (mode <= 1) ? 40 : 80;
+  const uint16_t columns = (mode <= 1 || mode == 4 || mode == 5) ? 40 : 80;
+  video_map_crtc(mode);
   mem_.write8(kBiosDataSeg, kBdaVideoMode, mode);
   mem_.write16(kBiosDataSeg, kBdaColumns, columns);
-  mem_.write16(kBiosDataSeg, kBdaPageLength, columns == 40 ? 0x0800 : 0x1000);
+  mem_.write16(kBiosDataSeg, kBdaPageLength, page_length(mode));
+  if (mode < 8) mem_.write8(kBiosDataSeg, kBdaCrtModeReg, kModeControl[mode]);
+  if (has_ega_bios(dev_.video.adapter)) {
+    const uint8_t info = mem_.read8(kBiosDataSeg, kBdaEgaInfo);
+    mem_.write8(
+        kBiosDataSeg, kBdaEgaInfo,
+        static_cast<uint8_t>(clear ? info & ~kEgaInfoKeepMemory : info | kEgaInfoKeepMemory));
+  }
   mem_.write16(kBiosDataSeg, kBdaPageStart, 0);
   for (uint16_t p = 0; p < 8; ++p)
     mem_.write16(kBiosDataSeg, static_cast<uint16_t>(kBdaCursorPos + 2 * p), 0);
@@ -70,8 +233,8 @@ void Machine::bios_video(Regs& r) {
   };
 
   switch (r.ah()) {
-    case 0x00:  // set video mode (bit 7 of AL: keep video memory)
-      video_set_mode(r.al() & 0x7F, (r.al() & 0x80) == 0);
+    case 0x00:  // set video mode (bit 7 of AL: keep video memory); a mode the card lacks is ignored
+      set_video_mode(r.al() & 0x7F, (r.al() & 0x80) == 0);
       break;
     case 0x01: {  // set cursor shape: CH start line (bit 5 hides), CL end line
       mem_.write16(kBiosDataSeg, kBdaCursorType, r.cx);
@@ -89,13 +252,9 @@ void Machine::bios_video(Regs& r) {
       r.dx = mem_.read16(kBiosDataSeg, cursor_slot(r.bh()));
       r.cx = mem_.read16(kBiosDataSeg, kBdaCursorType);
       break;
-    case 0x05: {  // select active display page AL
-      const uint8_t page = r.al() & 7;
-      mem_.write8(kBiosDataSeg, kBdaActivePage, page);
-      mem_.write16(kBiosDataSeg, kBdaPageStart, static_cast<uint16_t>(page * page_len));
-      video_sync_cursor();
+    case 0x05:  // select active display page AL; a page the mode lacks is ignored
+      set_display_page(r.al());
       break;
-    }
     case 0x08: {  // read character and attribute at the cursor of page BH
       const uint16_t pos = mem_.read16(kBiosDataSeg, cursor_slot(r.bh()));
       r.ax = mem_.read16(seg, cell_offset(r.bh(), pos));
@@ -154,6 +313,26 @@ void Machine::bios_video(Regs& r) {
       r.set_al(mode);
       r.set_ah(lo(columns));
       r.set_bh(mem_.read8(kBiosDataSeg, kBdaActivePage));
+      break;
+    case 0x12:  // alternate select: only an EGA or VGA BIOS has it, others leave BL as it was
+      if (!has_ega_bios(dev_.video.adapter)) break;
+      if (r.bl() == 0x10) {  // get EGA information
+        const bool mono_io = mem_.read16(kBiosDataSeg, kBdaCrtcBase) == kPortMonoCrtcIndex;
+        r.set_bh(mono_io ? 1 : 0);  // 1: the card works at 3Bxh
+        r.set_bl(kEgaMemory256K);
+        r.set_ch(0);  // feature connector bits
+        r.set_cl(drives_mono_display(dev_.video.adapter) ? kEgaSwitchesMono : kEgaSwitchesColour);
+      }
+      break;
+    case 0x1A:  // display combination: only a VGA or MCGA BIOS has it, others leave AL as it was
+      if (!has_display_combination(dev_.video.adapter)) break;
+      if (r.al() == 0x00) {  // read: BL active display, BH alternate display
+        r.bx = dev_.video.display_combination;
+        r.set_al(0x1A);
+      } else if (r.al() == 0x01) {  // write: the BIOS takes BL and BH as the displays
+        dev_.video.display_combination = r.bx;
+        r.set_al(0x1A);
+      }
       break;
     default:  // unknown function: registers unchanged
       break;

@@ -54,6 +54,9 @@ void cpu_push16(uint16_t v) {
 uint16_t cpu_pop16() {
   return pc().pop16();
 }
+void cpu_delay(uint32_t us) {
+  pc().pause_us(us);
+}
 
 FarPtr far_address_of(const void* p) {
   Memory& m = pc().mem();

@@ -26,6 +26,10 @@ void cpu_sti();
 bool cpu_interrupts_enabled();
 void cpu_push16(uint16_t v);
 uint16_t cpu_pop16();
+// The program busy-waits for us microseconds of processor time. The machine
+// counts it as a pause: virtual time in batch runs, a real wait in the
+// interactive front-end, and a point where a front-end may show the screen.
+void cpu_delay(uint32_t us);
 // The far address of a byte inside the emulated memory (a host block), in
 // normalised form; the null pointer for anything outside it.
 FarPtr far_address_of(const void* p);

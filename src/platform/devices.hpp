@@ -4,20 +4,55 @@
 #include <array>
 #include <cstdint>
 #include <deque>
+#include <string>
 
 #include "platform/mouse_driver.hpp"
 
 namespace kelter::platform {
 
-// A 6845-type CRT controller: an index register and its data registers.
+// The kinds of CRT controller the display cards carry. They differ in the
+// registers that read back: a 6845 (MDA, Hercules, CGA) only the cursor
+// location and the light pen (0Eh-11h), the EGA also the start address
+// (0Ch-11h), the MCGA and VGA every register and the index register too.
+enum class CrtcKind { Mc6845, Ega, Vga };
+
+// A CRT controller: an index register and its data registers.
 struct Crtc {
   bool present = false;
+  CrtcKind kind = CrtcKind::Vga;
   uint8_t index = 0;
   std::array<uint8_t, 32> reg{};
   void reset() {
     bool keep = present;
+    CrtcKind keep_kind = kind;
     *this = Crtc{};
     present = keep;
+    kind = keep_kind;
+  }
+  // Registers 0 to count() - 1 exist: 18 on a 6845, 25 on the EGA and VGA.
+  uint8_t count() const { return kind == CrtcKind::Mc6845 ? 18 : 25; }
+  bool readable(uint8_t i) const {
+    if (i >= count()) return false;
+    if (kind == CrtcKind::Vga) return true;
+    return i >= (kind == CrtcKind::Ega ? 0x0C : 0x0E) && i <= 0x11;
+  }
+  // Only the VGA-type controller lets its index register be read back.
+  uint8_t read_index() const { return kind == CrtcKind::Vga ? index : 0xFF; }
+  void write_index(uint8_t v) {
+    index = kind == CrtcKind::Vga ? v : static_cast<uint8_t>(v & 0x1F);
+  }
+  // A register that cannot be read answers 0; one that does not exist, FFh.
+  uint8_t read_data() const {
+    if (index >= count()) return 0xFF;
+    return readable(index) ? reg[index] : 0x00;
+  }
+  void write_data(uint8_t v) {
+    if (index >= count()) return;
+    // The 6845 keeps 14-bit addresses: the high halves of the start address
+    // and the cursor location have six bits.
+    if (kind == CrtcKind::Mc6845 && (index == 0x0C || index == 0x0E))
+      v = static_cast<uint8_t>(v & 0x3F);
+    reg[index] = v;
   }
 };
 
@@ -31,10 +66,41 @@ struct KeyboardController {
 
 enum class Adapter { None, Mda, Hercules, Cga, Ega, EgaMono, Mcga, Vga, VgaMono };
 
+// A Hercules card drops bit 7 of its status port during vertical retrace; the
+// emulated frame lasts this many status reads, the retrace the first few.
+constexpr uint32_t kHerculesFrameReads = 0x400;
+constexpr uint32_t kHerculesRetraceReads = 0x40;
+
 struct Video {
   Adapter adapter = Adapter::Vga;
   uint8_t status_toggle = 0;  // retrace bits flip on every status read
+  uint32_t mono_status_reads = 0;
+  // The display combination the VGA and MCGA BIOS report: alternate << 8 | active.
+  uint16_t display_combination = 0;
   void reset() { *this = Video{}; }
+
+  // The status port (3BAh on the monochrome side, 3DAh on the colour side).
+  // Bits 0 and 3 (retrace, video) change from read to read on every card.
+  // Bit 7 at 3BAh is the Hercules card's vertical sync; an MDA leaves it at 1.
+  uint8_t read_status(bool mono_port) {
+    status_toggle = static_cast<uint8_t>(status_toggle ^ 0x09);
+    if (!mono_port) return status_toggle;
+    const uint32_t n = mono_status_reads++;
+    if (adapter == Adapter::Hercules)
+      return static_cast<uint8_t>(
+          status_toggle | ((n % kHerculesFrameReads) < kHerculesRetraceReads ? 0x00 : 0x80));
+    if (adapter == Adapter::Mda) return static_cast<uint8_t>(status_toggle | 0xF0);
+    return status_toggle;
+  }
+};
+
+// A printer on a parallel port: its status byte in the BIOS form of int 17h
+// (01h time-out, 08h I/O error, 10h selected, 20h out of paper, 40h
+// acknowledge, 80h not busy) and every byte it has received.
+struct PrinterPort {
+  uint8_t status = 0x90;  // selected and not busy: ready
+  std::string received;
+  void reset() { *this = PrinterPort{}; }
 };
 
 struct Devices {
@@ -42,12 +108,14 @@ struct Devices {
   Crtc colour_crtc;
   KeyboardController kbd;
   Video video;
+  std::array<PrinterPort, 3> printers;
   MouseDriver mouse;
   void reset() {
     mono_crtc.reset();
     colour_crtc.reset();
     kbd.reset();
     video.reset();
+    for (PrinterPort& p : printers) p.reset();
     mouse.reset();
   }
 };

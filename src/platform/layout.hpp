@@ -23,6 +23,8 @@ constexpr uint16_t kMonoTextSeg = 0xB000;    // mode 7 text memory, 32 KiB
 constexpr uint16_t kColourTextSeg = 0xB800;  // colour text memory, 32 KiB
 constexpr uint16_t kBiosRomSeg = 0xF000;     // BIOS services live here
 constexpr uint32_t kTextMemorySize = 0x8000;
+constexpr uint16_t kTextRowBytes = 160;    // 80 cells of character and attribute
+constexpr uint16_t kTextPageBytes = 4000;  // page 0 of an 80 x 25 text mode: 0 to 3999
 
 // BIOS data area offsets (segment 0040h).
 constexpr uint16_t kBdaEquipment = 0x10;       // word: equipment list
@@ -48,6 +50,15 @@ constexpr uint16_t kBdaMidnight = 0x70;      // byte: midnight passed
 constexpr uint16_t kBdaRows = 0x84;          // byte: rows on screen minus one
 constexpr uint16_t kBdaEgaInfo = 0x87;       // byte: EGA information
 
+// Program segment prefix offsets.
+constexpr uint16_t kPspTopOfMemory = 0x02;  // word: first segment beyond the program's memory
+constexpr uint16_t kPspEnvironment = 0x2C;  // word: segment of the environment block
+constexpr uint16_t kPspCommandTail = 0x80;  // count byte, then the tail ended by 0Dh
+
+// Printer ports: the BIOS finds up to three, base ports in 0040:0008.
+constexpr int kPrinterPorts = 3;
+constexpr uint16_t kPrinterBasePorts[kPrinterPorts] = {0x378, 0x278, 0x3BC};
+
 // Interrupt numbers.
 constexpr uint8_t kIntTimer = 0x08;
 constexpr uint8_t kIntKeyboardIrq = 0x09;
@@ -61,6 +72,7 @@ constexpr uint8_t kIntUserTick = 0x1C;
 constexpr uint8_t kIntDos = 0x21;
 constexpr uint8_t kIntCriticalError = 0x24;
 constexpr uint8_t kIntAbsRead = 0x25;
+constexpr uint8_t kIntAbsWrite = 0x26;
 constexpr uint8_t kIntMouse = 0x33;
 
 // I/O ports.

@@ -4,6 +4,7 @@
 
 #include <stdexcept>
 
+#include "platform/dos.hpp"
 #include "platform/mouse_driver.hpp"
 
 namespace kelter::platform {
@@ -48,6 +49,8 @@ void Machine::reset() {
   faults_.clear();
   now_us_ = 0;
   install_bios();
+  dos_.reset();
+  install_dos(*this);
   install_mouse_driver(*this);
 }
 
@@ -248,18 +251,17 @@ uint8_t Machine::port_in(uint16_t port) {
     case kPortMonoCrtcData:
     case kPortColourCrtcData: {
       Crtc& c = port == kPortMonoCrtcData ? dev_.mono_crtc : dev_.colour_crtc;
-      return c.present ? c.reg[c.index & 0x1F] : 0xFF;
+      return c.present ? c.read_data() : 0xFF;
     }
     case kPortMonoCrtcIndex:
     case kPortColourCrtcIndex: {
       Crtc& c = port == kPortMonoCrtcIndex ? dev_.mono_crtc : dev_.colour_crtc;
-      return c.present ? c.index : 0xFF;
+      return c.present ? c.read_index() : 0xFF;
     }
-    case kPortMonoStatus:
-    case kPortColourStatus:
-      // Retrace bits (0 and 3) flip on every read, as a program polling them sees.
-      dev_.video.status_toggle = static_cast<uint8_t>(dev_.video.status_toggle ^ 0x09);
-      return dev_.video.status_toggle;
+    case kPortMonoStatus:  // answered by the card whose controller sits at 3B4h
+      return dev_.mono_crtc.present ? dev_.video.read_status(true) : 0xFF;
+    case kPortColourStatus:  // answered by the card whose controller sits at 3D4h
+      return dev_.colour_crtc.present ? dev_.video.read_status(false) : 0xFF;
     default:
       return 0xFF;  // nothing answers: the bus floats high
   }
@@ -272,13 +274,13 @@ void Machine::port_out(uint16_t port, uint8_t v) {
     case kPortMonoCrtcIndex:
     case kPortColourCrtcIndex: {
       Crtc& c = port == kPortMonoCrtcIndex ? dev_.mono_crtc : dev_.colour_crtc;
-      if (c.present) c.index = v;
+      if (c.present) c.write_index(v);
       break;
     }
     case kPortMonoCrtcData:
     case kPortColourCrtcData: {
       Crtc& c = port == kPortMonoCrtcData ? dev_.mono_crtc : dev_.colour_crtc;
-      if (c.present) c.reg[c.index & 0x1F] = v;
+      if (c.present) c.write_data(v);
       break;
     }
     default:

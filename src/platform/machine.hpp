@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/devices.hpp"
+#include "platform/dos_state.hpp"
 #include "platform/layout.hpp"
 #include "platform/memory.hpp"
 #include "platform/regs.hpp"
@@ -103,8 +104,21 @@ class Machine {
   // One timer interrupt (IRQ 0).
   void timer_tick();
 
+  // --- Display --------------------------------------------------------------
+  // Puts in that display card as at power-on: its controllers, the BIOS bytes
+  // that describe it, both text memories blank, and its default mode (7 for a
+  // monochrome card, 3 for a colour one or when there is no card).
+  void set_adapter(Adapter a);
+  Adapter adapter() const { return dev_.video.adapter; }
+  // BIOS video functions 00h (set mode; clear false keeps video memory) and
+  // 05h (select display page). False when the card has no such mode or page.
+  bool set_video_mode(uint8_t mode, bool clear = true);
+  bool set_display_page(uint8_t page);
+
   Devices& dev() { return dev_; }
   const Devices& dev() const { return dev_; }
+  DosState& dos() { return dos_; }
+  const DosState& dos() const { return dos_; }
 
   // Faults seen by the machine itself (runaway recursion of handlers).
   const std::vector<std::string>& faults() const { return faults_; }
@@ -127,7 +141,10 @@ class Machine {
   void bios_keyboard(Regs& r);
   void bios_timer_irq(Regs& r);
   void bios_time_of_day(Regs& r);
+  void bios_printer(Regs& r);
   void video_set_mode(uint8_t mode, bool clear);
+  void video_power_on();
+  void video_map_crtc(uint8_t mode);
   void video_sync_cursor();
   uint8_t port_in(uint16_t port);
   void port_out(uint16_t port, uint8_t v);
@@ -135,6 +152,7 @@ class Machine {
   Memory mem_;
   Cpu cpu_;
   Devices dev_;
+  DosState dos_;
   std::unordered_map<uint32_t, NativeRoutine> natives_;
   std::unordered_map<uint16_t, uint16_t> next_native_off_;
   uint8_t irq_pending_ = 0;  // bit per IRQ line

@@ -11,7 +11,11 @@ namespace kelter::script {
 DirectiveTable make_directive_table() {
   DirectiveTable t;
   add_core_directives(t);
+  add_system_directives(t);
+  add_display_directives(t);
   add_mouse_directives(t);
+  add_menu_directives(t);
+  add_clock_directives(t);
   add_keyboard_directives(t);
   return t;
 }

@@ -31,7 +31,11 @@ DirectiveTable make_directive_table();
 
 // Directives of each area.
 void add_core_directives(DirectiveTable& t);
+void add_system_directives(DirectiveTable& t);
+void add_display_directives(DirectiveTable& t);
 void add_mouse_directives(DirectiveTable& t);
+void add_menu_directives(DirectiveTable& t);
+void add_clock_directives(DirectiveTable& t);
 void add_keyboard_directives(DirectiveTable& t);
 
 // Argument helpers; each throws ScriptError with a message naming the problem.

@@ -128,7 +128,11 @@ void add_core_directives(DirectiveTable& t) {
     const auto n = static_cast<uint8_t>(parse_hex(a[0], 0xFF));
     Regs r;
     for (size_t i = 1; i < a.size(); ++i) reg_assign(r, a[i]);
+    // The stack as it was: the absolute disk read leaves the flags word on
+    // it, which the caller takes off.
+    const uint16_t sp = c.session.machine.cpu().sp;
     c.session.machine.interrupt(n, r);
+    c.session.machine.cpu().sp = sp;
     c.out << "AX=" << hex4(r.ax) << " BX=" << hex4(r.bx) << " CX=" << hex4(r.cx)
           << " DX=" << hex4(r.dx) << " SI=" << hex4(r.si) << " DI=" << hex4(r.di)
           << " CF=" << (r.cf() ? 1 : 0) << "\n";

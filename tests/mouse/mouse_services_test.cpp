@@ -63,6 +63,27 @@ TEST_F(MouseServices, ResetmouseFindsOnlyADriverThatAnswers) {
   EXPECT_EQ(drv().visibility, -1);
 }
 
+// The driver is looked for through DOS's vector query: a DOS that answers
+// function 35h for 33h with a null vector hides a working driver.
+TEST_F(MouseServices, ResetmouseAsksDosForTheDriverVector) {
+  const FarPtr dos = s.machine.vector(kIntDos);
+  int queries = 0;
+  s.machine.set_vector(kIntDos, s.machine.add_native(kProgramCodeSeg, "test:dos", [&](Regs& r) {
+    if (r.ax == 0x3533) {
+      ++queries;
+      r.es = 0;
+      r.bx = 0;
+      return;
+    }
+    s.machine.call_as_interrupt(dos, r);
+  }));
+  EXPECT_FALSE(call("RESETMOUSE").log);
+  EXPECT_EQ(queries, 1);
+  s.machine.set_vector(kIntDos, dos);
+  EXPECT_TRUE(call("RESETMOUSE").log);
+  EXPECT_EQ(queries, 1);
+}
+
 // Until a reset has found a driver, nothing reaches the driver (here a
 // working one, so that any call would show) and every result is the neutral one.
 TEST_F(MouseServices, EverythingIsInertWithoutAFoundDriver) {

@@ -1,5 +1,5 @@
 // The call-script language: value printing, variables shared with calls,
-// built-ins and script errors.
+// built-ins, script errors and the checks of the system directives.
 #include "script/interpreter.hpp"
 
 #include <gtest/gtest.h>
@@ -80,6 +80,13 @@ TEST(Script, ErrorsNameTheLineAndEndTheRunWithStatusTwo) {
       {"\"abc\n", "error: line 1: unterminated string"},
       {"y\n", "error: line 1: unknown variable Y"},
       {"1 + \"a\"\n", "error: line 1: "},
+      {":adapter ega-colour\n", "error: line 1: usage: :adapter none|mda|"},
+      {":mode 8\n", "error: line 1: video mode 8 is not available"},
+      {":adapter mda\n:mode 3\n", "error: line 2: video mode 3 is not available"},
+      {":page 8\n", "error: line 1: "},
+      {":adapter cga\n:page 4\n", "error: line 2: display page 4 is not available"},
+      {":in 10000\n", "error: line 1: "},
+      {":out 3D4\n", "error: line 1: "},
   };
   for (const auto& c : cases) {
     ScriptRun r = run_script(c.text);
@@ -88,6 +95,45 @@ TEST(Script, ErrorsNameTheLineAndEndTheRunWithStatusTwo) {
   }
   ScriptRun partial = run_script("1\n(\n3\n");
   EXPECT_EQ(partial.out, "1\n");  // what ran before the error stays
+}
+
+TEST(Script, SystemDirectivesRejectWhatTheMachineCouldNotHold) {
+  const char* bad[] = {
+      ":dos 6\n",
+      ":dos 6.2\n",
+      ":dos 1.00\n",
+      ":dos 100.00\n",
+      ":curdrive 1\n",
+      ":curdrive D\n",
+      ":drive C spc=3\n",
+      ":drive C bps=100\n",
+      ":drive C spc=128 bps=512\n",
+      ":drive C total=0\n",
+      ":drive C free=16001\n",
+      ":drive C present=0\n",
+      ":drive C cwd=TOOLONGNAME\n",
+      ":drive C cwd=A\\\\B\n",
+      ":drive C size=1\n",
+      ":drive C mount=/no/such/folder\n",
+      ":exe "
+      "C:\\AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA.EXE\n",
+      ":printer 4 status=90\n",
+      ":printer 1 90\n",
+      ":memsize 0\n",
+      ":equip 10000\n",
+  };
+  for (const char* text : bad) {
+    ScriptRun r = run_script(text);
+    EXPECT_EQ(r.rc, 2) << text;
+    EXPECT_EQ(r.err.rfind("error: line 1: ", 0), 0u) << text << " gave " << r.err;
+  }
+  // A rejected line changes nothing, not even the settings before the bad one.
+  library::Session session;
+  std::istringstream in(":drive C free=10 cwd=DATA total=5\n");
+  std::ostringstream out, err;
+  EXPECT_EQ(Interpreter(session, out, err).run(in), 2);
+  EXPECT_EQ(session.machine.dos().drives[2].free_clusters, 6000);
+  EXPECT_EQ(session.machine.dos().drives[2].cwd, "");
 }
 
 TEST(Script, WrongArgumentCountForALibraryFunctionIsNoError) {

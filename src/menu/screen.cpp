@@ -1,0 +1,326 @@
+// Menu screen output. Every cell is addressed as row x 160 + column x 2 in
+// the engine's video segment, with no BIOS call; every write is checked
+// against the 80 x 25 page, so no window, shadow, title or item text can
+// reach memory outside it, whatever the descriptor says.
+#include "menu/screen.hpp"
+
+#include "host/extend.hpp"
+#include "library/state.hpp"
+#include "menu/descriptor.hpp"
+#include "platform/bus.hpp"
+#include "platform/layout.hpp"
+
+namespace kelter::menu {
+
+using namespace kelter::host;
+using namespace kelter::platform;
+
+const uint8_t kBoxStyles[10][6] = {
+    {0xDA, 0xBF, 0xC0, 0xD9, 0xC4, 0xB3},  // single line
+    {0xC2, 0xC2, 0xC0, 0xD9, 0xC4, 0xB3},  // single, top corners as T-pieces
+    {0xC9, 0xBB, 0xC8, 0xBC, 0xCD, 0xBA},  // double line
+    {0xCB, 0xCB, 0xC8, 0xBC, 0xCD, 0xBA},  // double, top corners as T-pieces
+    {0xD5, 0xB8, 0xD4, 0xBE, 0xCD, 0xB3},  // double horizontal, single vertical
+    {0xD1, 0xD1, 0xD4, 0xBE, 0xCD, 0xB3},  // as 4, top corners as T-pieces
+    {0xB0, 0xB0, 0xB0, 0xB0, 0xB0, 0xB0},  // light shade
+    {0xB1, 0xB1, 0xB1, 0xB1, 0xB1, 0xB1},  // medium shade
+    {0xB2, 0xB2, 0xB2, 0xB2, 0xB2, 0xB2},  // dark shade
+    {0xDB, 0xDB, 0xDB, 0xDB, 0xDB, 0xDB},  // full block
+};
+
+namespace {
+
+constexpr int kTopLeft = 0, kTopRight = 1, kBottomLeft = 2, kBottomRight = 3;
+constexpr int kHorizontal = 4, kVertical = 5;
+constexpr uint8_t kSpace = 0x20;
+
+constexpr uint16_t kMouseShow = 0x01;  // int 33h: show pointer
+constexpr uint16_t kMouseHide = 0x02;  // int 33h: hide pointer
+
+constexpr uint32_t kSaveHeader = 4;  // offset word, W, H
+
+// The engine's video segment is known from its first MNUINIT on. Before
+// that it is 0, the interrupt vector table: output is then dropped.
+uint16_t video_seg() {
+  return engine_state().video_seg;
+}
+
+// One byte at a page offset; offsets past the page are dropped.
+void page_write(uint32_t off, uint8_t v) {
+  const uint16_t seg = video_seg();
+  if (seg == 0 || off >= kPageBytes) return;
+  far_write8(seg, static_cast<uint16_t>(off), v);
+}
+
+bool on_screen(int row, int col) {
+  return row >= 0 && row < kScreenRows && col >= 0 && col < kScreenCols;
+}
+
+// Page offset of the index-th cell of a text run that starts at (row, col)
+// and goes on in memory order; -1 when the run starts off the screen.
+int64_t run_cell(int row, int col, unsigned index) {
+  if (!on_screen(row, col)) return -1;
+  return static_cast<int64_t>(row) * kRowBytes + col * 2 + static_cast<int64_t>(index) * 2;
+}
+
+void run_put_attr(int row, int col, unsigned index, uint8_t attr) {
+  const int64_t off = run_cell(row, col, index);
+  if (off >= 0) page_write(static_cast<uint32_t>(off) + 1, attr);
+}
+
+mouse::MouseState& mouse_flags() {
+  return library::LibraryState::current().mouse;
+}
+
+void mouse_call(uint16_t function) {
+  Regs r;
+  r.ax = function;
+  int86(kIntMouse, r);
+}
+
+// Width and height of the area a window covers: 8-bit, as the save buffer
+// holds them, with the shadow's two columns and one row when it is on.
+void save_area(const HeaderCopy& h, uint8_t* w, uint8_t* hgt) {
+  *w = static_cast<uint8_t>(h.right - h.left + 1);
+  *hgt = static_cast<uint8_t>(h.bottom - h.top + 1);
+  if (h.shadow) {
+    *w = static_cast<uint8_t>(*w + 2);
+    *hgt = static_cast<uint8_t>(*hgt + 1);
+  }
+}
+
+uint32_t save_size(uint8_t w, uint8_t h) {
+  return kSaveHeader + 2u * w * h;
+}
+
+}  // namespace
+
+void screen_put_cell(int row, int col, uint8_t ch, uint8_t attr) {
+  // A cell off the screen is dropped: it must not wrap onto the next row.
+  if (!on_screen(row, col)) return;
+  const auto off = static_cast<uint32_t>(row) * kRowBytes + static_cast<uint32_t>(col) * 2;
+  if (ch != 0) page_write(off, ch);  // character 0: the attribute alone
+  page_write(off + 1, attr);
+}
+
+void screen_put_text(int row, int col, const uint8_t* text, unsigned length, uint8_t attr,
+                     unsigned width) {
+  // The text runs on in memory order past column 79; a run that starts off
+  // the screen writes nothing, cells past the page's end are dropped.
+  const unsigned cells = width > length ? width : length;
+  for (unsigned i = 0; i < cells; ++i) {
+    const int64_t off = run_cell(row, col, i);
+    if (off < 0 || off >= kPageBytes) return;
+    page_write(static_cast<uint32_t>(off), i < length ? text[i] : kSpace);
+    page_write(static_cast<uint32_t>(off) + 1, attr);
+  }
+}
+
+void draw_frame(uint8_t left, uint8_t top, uint8_t right, uint8_t bottom, uint8_t style,
+                uint8_t shadow, uint8_t frame_attr, uint8_t fill_attr, uint8_t shadow_attr) {
+  if (style > kNoFrame) style = kNoFrame;
+  const bool framed = style < kNoFrame;
+  // Interior size in 8-bit arithmetic; the cells of a window too small for
+  // its frame (or turned inside out) that land off the screen are dropped.
+  const uint8_t w =
+      framed ? static_cast<uint8_t>(right - left - 1) : static_cast<uint8_t>(right - left + 1);
+  const uint8_t h =
+      framed ? static_cast<uint8_t>(bottom - top - 1) : static_cast<uint8_t>(bottom - top + 1);
+  const int first_col = framed ? left + 1 : left;
+  const int first_row = framed ? top + 1 : top;
+  if (framed) {
+    const uint8_t* box = kBoxStyles[style];
+    screen_put_cell(top, left, box[kTopLeft], frame_attr);
+    for (int i = 0; i < w; ++i) screen_put_cell(top, first_col + i, box[kHorizontal], frame_attr);
+    screen_put_cell(top, right, box[kTopRight], frame_attr);
+  }
+  for (int j = 0; j < h; ++j) {
+    const int row = first_row + j;
+    if (framed) screen_put_cell(row, left, kBoxStyles[style][kVertical], frame_attr);
+    for (int i = 0; i < w; ++i) screen_put_cell(row, first_col + i, kSpace, fill_attr);
+    if (framed) screen_put_cell(row, right, kBoxStyles[style][kVertical], frame_attr);
+  }
+  if (framed) {
+    const uint8_t* box = kBoxStyles[style];
+    screen_put_cell(bottom, left, box[kBottomLeft], frame_attr);
+    for (int i = 0; i < w; ++i)
+      screen_put_cell(bottom, first_col + i, box[kHorizontal], frame_attr);
+    screen_put_cell(bottom, right, box[kBottomRight], frame_attr);
+  }
+  if (shadow) {
+    // Attribute bytes only: the characters under the shadow stay visible.
+    const auto below = static_cast<uint8_t>(right - left + 1);
+    for (int i = 0; i < below; ++i) screen_put_cell(bottom + 1, left + 2 + i, 0, shadow_attr);
+    const auto beside = static_cast<uint8_t>(bottom - top);
+    for (int j = 0; j < beside; ++j) {
+      screen_put_cell(top + 1 + j, right + 1, 0, shadow_attr);
+      screen_put_cell(top + 1 + j, right + 2, 0, shadow_attr);
+    }
+  }
+}
+
+void draw_menu_items() {
+  const MenuState& st = engine_state();
+  const Descriptor d = current_descriptor();
+  const HeaderCopy& hc = st.header;
+  const uint8_t cur = d.byte(kDescCurrentItem);
+  const bool framed = hc.frame_style < kNoFrame;
+  for (unsigned n = 1; n <= st.item_count; ++n) {
+    const Item it = menu_item(d, n);
+    if (!it.present()) return;  // no record after a missing one
+    uint8_t attr = st.attr[kSlotNormal];
+    if (n == cur)
+      attr = st.attr[kSlotSelected];
+    else if (it.disabled())
+      attr = st.attr[kSlotDisabled];
+    int row = 0, col = 0;
+    if (hc.orientation != 0) {
+      row = framed ? hc.top + 1 : hc.top;
+      col = (framed ? hc.left + 1 : hc.left) + it.position - 1;
+      screen_put_text(row, col, it.text, it.text_length, attr, 0);
+    } else if (framed) {
+      row = hc.top + it.position;
+      col = hc.left + 2;
+      screen_put_cell(row, hc.left + 1, kSpace, attr);
+      screen_put_text(row, col, it.text, it.text_length, attr,
+                      static_cast<uint8_t>(hc.right - hc.left - 2));
+    } else {
+      row = hc.top + it.position - 1;
+      col = hc.left;
+      screen_put_text(row, col, it.text, it.text_length, attr,
+                      static_cast<uint8_t>(hc.right - hc.left + 1));
+    }
+    // The hot-key mark: ordinary items only, not the bar, not disabled ones.
+    if (n != cur && !it.disabled() && it.hotkey_index() >= 0)
+      run_put_attr(row, col, static_cast<unsigned>(it.hotkey_index()), st.attr[kSlotHotkey]);
+  }
+}
+
+void engine_mouse_hide() {
+  MenuState& st = engine_state();
+  mouse::MouseState& mf = mouse_flags();
+  st.mouse_hidden_by_engine = 0;
+  if (st.menu_mouse && mf.pointer_visible) {
+    mouse_call(kMouseHide);
+    mf.pointer_visible = 0;
+    st.mouse_hidden_by_engine = 1;
+  }
+}
+
+void engine_mouse_show() {
+  MenuState& st = engine_state();
+  mouse::MouseState& mf = mouse_flags();
+  if (st.menu_mouse && mf.pointer_visible != 1 && st.mouse_hidden_by_engine) {
+    mouse_call(kMouseShow);
+    mf.pointer_visible = 1;
+    st.mouse_hidden_by_engine = 0;
+  }
+}
+
+void MNUDRAWWIN() {
+  const MenuState& st = engine_state();
+  // No current menu (none pushed yet, or MNUINIT since): nothing to draw.
+  if (!st.loaded) {
+    host_ret_none();
+    return;
+  }
+  const HeaderCopy& hc = st.header;
+  engine_mouse_hide();
+  draw_frame(hc.left, hc.top, hc.right, hc.bottom, hc.frame_style, hc.shadow, st.attr[kSlotFrame],
+             st.attr[kSlotNormal], st.attr[kSlotShadow]);
+  if (hc.frame_style < kNoFrame) {
+    const Title t = menu_title(current_descriptor(), st.item_count);
+    if (t.length > 0) {
+      const auto spare = static_cast<uint8_t>(hc.right - hc.left + 1 - t.length);
+      const auto col = static_cast<uint8_t>(hc.left + (spare >> 1));
+      screen_put_text(hc.top, col, t.text, t.length, st.attr[kSlotTitle], 0);
+    }
+  }
+  engine_mouse_show();
+  host_ret_none();
+}
+
+void MNUDRAWMNU() {
+  if (engine_state().item_count == 0) {  // also while no menu is loaded
+    host_ret_none();
+    return;
+  }
+  engine_mouse_hide();
+  draw_menu_items();
+  engine_mouse_show();
+  host_ret_none();
+}
+
+void MNUWINSIZE() {
+  const MenuState& st = engine_state();
+  // Computed from the header copy as it stands: with no current menu it is
+  // all zeros, a 1 x 1 area, for which MNUSAVEWIN then writes nothing.
+  uint8_t w = 0, h = 0;
+  save_area(st.header, &w, &h);
+  host_ret_long(static_cast<int32_t>(save_size(w, h)));
+}
+
+void MNUSAVEWIN() {
+  const MenuState& st = engine_state();
+  engine_mouse_hide();
+  if (host_arg_info(0) == 1 && st.loaded && video_seg() != 0) {
+    const std::shared_ptr<TextStore> buf = host_arg_text_store(1);
+    uint8_t w = 0, h = 0;
+    save_area(st.header, &w, &h);
+    // A buffer too short for the whole area is left as it is: a partial
+    // save could not be told apart from a whole one when it is restored.
+    if (buf && buf->length() >= save_size(w, h)) {
+      uint8_t* out = buf->data();
+      const uint32_t start = st.header.top * kRowBytes + st.header.left * 2u;
+      out[0] = static_cast<uint8_t>(start & 0xFF);
+      out[1] = static_cast<uint8_t>(start >> 8);
+      out[2] = w;
+      out[3] = h;
+      uint32_t o = kSaveHeader;
+      for (uint32_t r = 0; r < h; ++r) {
+        for (uint32_t c = 0; c < 2u * w; ++c) {
+          out[o++] = far_read8(video_seg(), static_cast<uint16_t>(start + r * kRowBytes + c));
+        }
+      }
+    }
+  }
+  engine_mouse_show();
+  host_ret_none();
+}
+
+void MNURESTWIN() {
+  engine_mouse_hide();
+  const std::shared_ptr<TextStore> buf = host_arg_info(0) == 1 ? host_arg_text_store(1) : nullptr;
+  if (buf && buf->length() >= kSaveHeader) {
+    const uint8_t* in = buf->data();
+    const uint32_t len = static_cast<uint32_t>(buf->length());
+    const uint32_t start = static_cast<uint32_t>(in[0] | (in[1] << 8));
+    const uint8_t w = in[2];
+    const uint8_t h = in[3];
+    // The header is the buffer's word: cells it places past the page are
+    // dropped, and bytes the buffer does not hold are not read.
+    const uint32_t row_bytes = 2u * w;
+    const uint32_t bytes = row_bytes * h;
+    for (uint32_t k = 0; k < bytes && kSaveHeader + k < len; ++k)
+      page_write(start + (k / row_bytes) * kRowBytes + k % row_bytes, in[kSaveHeader + k]);
+  }
+  engine_mouse_show();
+  host_ret_none();
+}
+
+void MNUHIDCURS() {
+  engine_state().saved_cursor = host_cursor_setting();
+  host_set_cursor(0);
+  host_cursor_setting() = 0;
+  host_ret_none();
+}
+
+void MNURSTCURS() {
+  if (engine_state().saved_cursor != 0) {
+    host_set_cursor(1);
+    host_cursor_setting() = 1;
+  }
+  host_ret_none();
+}
+
+}  // namespace kelter::menu

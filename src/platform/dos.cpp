@@ -1,0 +1,236 @@
+// The emulated DOS kernel: set-up of its vectors, the program segment prefix
+// and the environment block, the int 21h services, and its own critical-error
+// handler (int 24h), the prompt that asks the operator what to do.
+#include "platform/dos.hpp"
+
+#include <algorithm>
+
+#include "platform/machine.hpp"
+
+namespace kelter::platform {
+
+namespace {
+
+constexpr uint16_t kEnvironmentBytes = (kPspSeg - kEnvSeg) * 16;  // room up to the PSP
+constexpr uint16_t kErrorInvalidDrive = 0x000F;
+constexpr uint16_t kErrorFailOnCritical = 0x0053;  // the handler answered Fail
+// The areas of a disk a critical error names in bits 1-2 of AH.
+constexpr uint8_t kAreaDos = 0, kAreaFat = 1;
+// Answers of a critical-error handler in AL.
+constexpr uint8_t kAnswerIgnore = 0, kAnswerRetry = 1, kAnswerFail = 3;
+constexpr uint8_t kErrorNotReady = 0x02;  // critical-error code in DI
+// A handler that answers Retry for ever would hang the call; after this many
+// retries the call fails.
+constexpr int kMaxRetries = 8;
+
+// The environment strings the program inherits from the command interpreter.
+constexpr const char* kEnvironmentStrings[] = {"COMSPEC=C:\\COMMAND.COM", "PATH=C:\\DOS"};
+
+void write_psp(Machine& m) {
+  Memory& mem = m.mem();
+  for (uint16_t i = 0; i < 0x100; ++i) mem.write8(kPspSeg, i, 0);
+  mem.write16(kPspSeg, 0x00, 0x20CD);  // INT 20h: the old way back to DOS
+  const uint16_t kib = mem.read16(kBiosDataSeg, kBdaMemorySize);
+  mem.write16(kPspSeg, kPspTopOfMemory, static_cast<uint16_t>(kib * 64));
+  mem.write16(kPspSeg, kPspEnvironment, kEnvSeg);
+  mem.write8(kPspSeg, kPspCommandTail, 0);
+  mem.write8(kPspSeg, kPspCommandTail + 1, 0x0D);
+}
+
+// LASTDRIVE: at least E, or the highest drive that exists.
+uint8_t last_drive(const DosState& d) {
+  int last = 5;
+  for (int i = 0; i < kDriveCount; ++i)
+    if (d.drives[static_cast<size_t>(i)].present) last = std::max(last, i + 1);
+  return static_cast<uint8_t>(last);
+}
+
+// The drive a function names in DL: 0 the current drive, 1 A, 2 B, ...
+int drive_of(const DosState& d, uint8_t dl) {
+  return dl == 0 ? d.current_drive : dl - 1;
+}
+
+// Reads the figures of a drive's medium; a medium that cannot be read goes
+// to the critical-error handler, and on Retry is tried again.
+std::optional<DiskSpace> read_medium(Machine& m, int drive, int physical, uint8_t area) {
+  for (int attempt = 0;; ++attempt) {
+    if (auto space = dos_disk_space(m, physical)) return space;
+    if (attempt == kMaxRetries || dos_critical_error(m, drive, area) != kAnswerRetry)
+      return std::nullopt;
+  }
+}
+
+void get_disk_free_space(Machine& m, Regs& r) {
+  const int drive = drive_of(m.dos(), r.dl());
+  const auto physical = dos_physical_drive(m, drive);
+  const auto space = physical ? read_medium(m, drive, *physical, kAreaFat) : std::nullopt;
+  if (!space) {
+    r.ax = 0xFFFF;  // invalid drive, or the medium could not be read
+    return;
+  }
+  r.ax = space->sectors_per_cluster;
+  r.bx = space->free_clusters;
+  r.cx = space->bytes_per_sector;
+  r.dx = space->total_clusters;
+}
+
+void get_current_directory(Machine& m, Regs& r) {
+  const int drive = drive_of(m.dos(), r.dl());
+  const auto physical = dos_physical_drive(m, drive);
+  if (!physical) {
+    r.ax = kErrorInvalidDrive;
+    r.set_cf(true);
+    return;
+  }
+  if (!read_medium(m, drive, *physical, kAreaDos)) {
+    r.ax = kErrorFailOnCritical;
+    r.set_cf(true);
+    return;
+  }
+  // The path without drive and leading backslash, NUL-terminated, into the
+  // 64 bytes at DS:SI; never more, whatever the state holds.
+  const std::string& cwd = m.dos().drives[static_cast<size_t>(drive)].cwd;
+  const size_t n = std::min(cwd.size(), kMaxCurrentDirectory);
+  for (size_t i = 0; i < n; ++i)
+    m.mem().write8(r.ds, static_cast<uint16_t>(r.si + i), static_cast<uint8_t>(cwd[i]));
+  m.mem().write8(r.ds, static_cast<uint16_t>(r.si + n), 0);
+  r.ax = 0x0100;
+  r.set_cf(false);
+}
+
+const char* error_text(uint8_t code) {
+  switch (code) {
+    case 0x00:
+      return "Write protect";
+    case 0x01:
+      return "Unknown unit";
+    case 0x02:
+      return "Not ready";
+    default:
+      return "General failure";
+  }
+}
+
+// DOS's own critical-error handler, as the command interpreter provides it:
+// it shows the prompt on the screen and takes the operator's answer. The
+// emulated operator answers Fail where DOS offers it (3.0 and later) and
+// Ignore before; either way the call that met the error then fails.
+void own_critical_prompt(Machine& m, Regs& r) {
+  const bool fail_allowed = (r.ah() & 0x08) != 0;
+  std::string line = std::string(error_text(static_cast<uint8_t>(r.di & 0xFF))) + " error " +
+                     ((r.ah() & 0x01) ? "writing" : "reading") + " drive " +
+                     static_cast<char>('A' + (r.al() % kDriveCount));
+  m.dos().prompts.push_back(line);
+  const std::string shown = "\r\n" + line + "\r\n" +
+                            (fail_allowed ? "Abort, Retry, Fail? F" : "Abort, Retry, Ignore? I") +
+                            "\r\n";
+  const uint8_t page = m.mem().read8(kBiosDataSeg, kBdaActivePage);
+  for (char c : shown) {
+    Regs t;
+    t.ax = word(0x0E, static_cast<uint8_t>(c));  // teletype output
+    t.bx = word(page, 0x07);
+    m.interrupt(kIntVideo, t);
+  }
+  r.set_al(fail_allowed ? kAnswerFail : kAnswerIgnore);
+}
+
+}  // namespace
+
+void install_dos(Machine& m) {
+  m.set_vector(kIntDos, m.add_native(kDosSeg, "dos:int21", [&m](Regs& r) { dos_int21(m, r); }));
+  m.set_vector(kIntAbsRead, m.add_native(
+                                kDosSeg, "dos:absolute-read",
+                                [&m](Regs& r) { dos_absolute_read(m, r); }, NativeReturn::Retf));
+  m.set_vector(kIntAbsWrite, m.add_native(
+                                 kDosSeg, "dos:absolute-write",
+                                 [&m](Regs& r) { dos_absolute_write(m, r); }, NativeReturn::Retf));
+  m.dos().own_critical_handler =
+      m.add_native(kDosSeg, "dos:critical-error", [&m](Regs& r) { own_critical_prompt(m, r); });
+  m.set_vector(kIntCriticalError, m.dos().own_critical_handler);
+  write_psp(m);
+  dos_write_environment(m);
+}
+
+void dos_set_version(Machine& m, uint8_t major, uint8_t minor) {
+  m.dos().major = major;
+  m.dos().minor = minor;
+  m.set_vector(kIntCriticalError, m.dos().own_critical_handler);
+  dos_write_environment(m);
+}
+
+void dos_write_environment(Machine& m) {
+  const DosState& d = m.dos();
+  std::string env;
+  for (const char* s : kEnvironmentStrings) {
+    env += s;
+    env += '\0';
+  }
+  env += '\0';
+  // From DOS 3.0 on a count word (1) and the program's full path follow.
+  if (d.major >= 3) {
+    env += '\x01';
+    env += '\0';
+    env += d.program_path.substr(0, kMaxProgramPath);
+    env += '\0';
+  }
+  for (uint16_t i = 0; i < kEnvironmentBytes; ++i)
+    m.mem().write8(kEnvSeg, i, i < env.size() ? static_cast<uint8_t>(env[i]) : 0);
+}
+
+uint8_t dos_critical_error(Machine& m, int drive, uint8_t area) {
+  // AH: bit 7 clear for a disk error, bit 0 clear for a read, bits 1-2 the
+  // area; from 3.0 on bits 3-5 allow Fail, Retry and Ignore. AL: the drive.
+  uint8_t ah = static_cast<uint8_t>((area & 3) << 1);
+  if (m.dos().major >= 3) ah = static_cast<uint8_t>(ah | 0x38);
+  Regs r;
+  r.ax = word(ah, static_cast<uint8_t>(drive));
+  r.di = kErrorNotReady;
+  m.interrupt(kIntCriticalError, r);
+  // Abort would end the program; the emulated DOS cannot, so the call fails
+  // as it does on Fail and Ignore.
+  return r.al();
+}
+
+void dos_int21(Machine& m, Regs& r) {
+  DosState& d = m.dos();
+  switch (r.ah()) {
+    case 0x0E:  // select disk DL (0 = A); AL = number of logical drives
+      if (dos_physical_drive(m, r.dl())) d.current_drive = r.dl();
+      r.set_al(last_drive(d));
+      break;
+    case 0x19:  // get current disk: AL (0 = A)
+      r.set_al(d.current_drive);
+      break;
+    case 0x25:  // set interrupt vector AL to DS:DX
+      m.set_vector(r.al(), FarPtr{r.ds, r.dx});
+      break;
+    case 0x30:  // get DOS version: AL major, AH minor, BH OEM (FFh), BL:CX serial number
+      r.ax = word(d.minor, d.major);
+      r.bx = 0xFF00;
+      r.cx = 0;
+      break;
+    case 0x35: {  // get interrupt vector AL into ES:BX
+      const FarPtr v = m.vector(r.al());
+      r.es = v.seg;
+      r.bx = v.off;
+      break;
+    }
+    case 0x36:  // get disk free space of drive DL (0 = current)
+      get_disk_free_space(m, r);
+      break;
+    case 0x47:  // get current directory of drive DL (0 = current) into DS:SI
+      get_current_directory(m, r);
+      break;
+    case 0x62:  // get PSP segment into BX (DOS 3.0 and later)
+      if (d.major >= 3) {
+        r.bx = kPspSeg;
+        break;
+      }
+      [[fallthrough]];
+    default:  // unknown function: AL = 00h
+      r.set_al(0);
+      break;
+  }
+}
+
+}  // namespace kelter::platform
