@@ -3,6 +3,7 @@
 #include <fstream>
 #include <iostream>
 
+#include "frontend/demo_front.hpp"
 #include "frontend/psf_font.hpp"
 #include "frontend/shot.hpp"
 #include "frontend/tui.hpp"
@@ -62,6 +63,13 @@ int main(int argc, char** argv) {
   tui->add_option("script", tui_script, "a call script to run first");
   tui_flags.add_to(tui);
 
+  kelter::frontend::DemoFrontOptions demo_opt;
+  TerminalFlags demo_flags;
+  auto* demo = app.add_subcommand("demo", "the wine-cellar application's menus in the terminal");
+  demo->add_flag("--mono", demo_opt.mono,
+                 "start in video mode 7 with the monochrome attribute sets");
+  demo_flags.add_to(demo);
+
   kelter::frontend::ShotOptions shot_opt;
   int shot_page = -1;
   bool shot_text = false, shot_html = false;
@@ -89,6 +97,11 @@ int main(int argc, char** argv) {
     return kelter::frontend::run_shot(shot_opt);
   }
   if (run->parsed()) return run_script(script);
+  if (demo->parsed()) {
+    demo_opt.colours = demo_flags.choice();
+    demo_opt.bright_background = demo_flags.bright_background;
+    return kelter::frontend::run_demo(demo_opt);
+  }
   if (tui->parsed()) {
     kelter::frontend::TuiOptions o;
     o.script = tui_script;

@@ -6,6 +6,7 @@
 
 #include "host/extend.hpp"
 #include "host/keys.hpp"
+#include "host/screen_image.hpp"
 #include "script/format.hpp"
 
 namespace kelter::script {
@@ -290,6 +291,12 @@ Value Interpreter::builtin(const std::string& name, std::vector<Value>& a, bool&
     need(0, 0);
     session_.make_current();
     return Value::number(host::host_inkey(session_.machine));
+  }
+  if (name == "SAVESCREEN") {  // the cells of a rectangle, as IMBOX takes them
+    need(4, 4);
+    int v[4];
+    for (size_t i = 0; i < 4; ++i) v[i] = static_cast<int>(whole(a[i], "SAVESCREEN", -1000, 1000));
+    return Value::character(host::host_save_screen(session_.machine, v[0], v[1], v[2], v[3]));
   }
   if (name == "MEMO") {
     need(1, 1);
