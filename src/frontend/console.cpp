@@ -105,7 +105,13 @@ void Console::handle(const InputEvent& e) {
     const uint16_t b = apply_mouse_buttons(buttons_, e.mouse);
     if (b != buttons_) {
       buttons_ = b;
-      mouse_set_buttons(s_.machine, b);
+      // A terminal sends the press and the release of a quick click
+      // together: each button word waits until a read of the buttons has
+      // seen the one before, so no click is lost between two reads.
+      const auto& pending = s_.machine.dev().mouse.next_reads;
+      std::vector<uint16_t> words(pending.begin(), pending.end());
+      words.push_back(b);
+      mouse_queue_buttons(s_.machine, words);
     }
     if (!opt_.keys_to_bios) events_.push_back(e);
     return;
