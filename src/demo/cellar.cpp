@@ -265,7 +265,8 @@ class Cellar {
   }
 
   void status(std::string_view utf8) {
-    std::string t = " " + cp(utf8);
+    std::string t(1, ' ');
+    t += cp(utf8);
     t.resize(80, ' ');
     call("PRNT", {num(24), num(0), Value::character(t), num(attr(0x70, 0x70))});
   }

@@ -39,6 +39,14 @@ void append_colour(std::string& out, uint8_t index, bool background, ColourDepth
   append_num(out, (background ? (bright ? 100 : 40) : (bright ? 90 : 30)) + base);
 }
 
+// A cursor motion: ESC [ n final, the count left out when it is 1.
+std::string motion(int n, char final) {
+  std::string m = "\x1b[";
+  if (n > 1) m += std::to_string(n);
+  m += final;
+  return m;
+}
+
 std::string glyph(const Cell& c, const CellStyle& st) {
   std::string g;
   append_cp437_utf8(g, st.hidden ? static_cast<uint8_t>(' ') : c.ch);
@@ -112,8 +120,12 @@ void TerminalRenderer::set_style(std::string& out, const CellStyle& st) {
 void TerminalRenderer::move_to(std::string& out, int row, int col, const Screen& s, int top) {
   const int tr = top + row;
   if (cur_row_ == tr && cur_col_ == col) return;
-  std::string best = "\x1b[" + std::to_string(tr + 1);
-  if (col > 0) best += ";" + std::to_string(col + 1);
+  std::string best = "\x1b[";
+  best += std::to_string(tr + 1);
+  if (col > 0) {
+    best += ';';
+    best += std::to_string(col + 1);
+  }
   best += 'H';
   auto consider = [&](std::string cand) {
     if (cand.size() < best.size()) best = std::move(cand);
@@ -122,14 +134,14 @@ void TerminalRenderer::move_to(std::string& out, int row, int col, const Screen&
     if (to == from) return "";
     if (to == 0) return "\r";
     const int d = to > from ? to - from : from - to;
-    return "\x1b[" + (d > 1 ? std::to_string(d) : std::string()) + (to > from ? "C" : "D");
+    return motion(d, to > from ? 'C' : 'D');
   };
   if (cur_row_ >= 0) {
     const int dy = tr - cur_row_;
     std::string vert;
     if (dy != 0) {
       const int d = dy > 0 ? dy : -dy;
-      vert = "\x1b[" + (d > 1 ? std::to_string(d) : std::string()) + (dy > 0 ? "B" : "A");
+      vert = motion(d, dy > 0 ? 'B' : 'A');
     }
     consider(vert + horizontal(cur_col_, col));
     if (col > 0 && cur_col_ != 0) consider(vert + "\r" + horizontal(0, col));

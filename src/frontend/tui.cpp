@@ -39,7 +39,12 @@ std::string clip_utf8(const std::string& s, int cols) {
 }
 
 std::string cup(int row, int col) {
-  return "\x1b[" + std::to_string(row + 1) + ";" + std::to_string(col + 1) + "H";
+  std::string s = "\x1b[";
+  s += std::to_string(row + 1);
+  s += ';';
+  s += std::to_string(col + 1);
+  s += 'H';
+  return s;
 }
 
 class Tui {

@@ -5,6 +5,7 @@
 
 #include <random>
 
+#include "demo/menu_builder.hpp"
 #include "fixture.hpp"
 #include "frontend/cp437.hpp"
 #include "frontend/screen.hpp"
@@ -214,6 +215,34 @@ TEST_F(ScreenCaptureTest, ModeSevenReadsMonochromeMemory) {
   EXPECT_TRUE(m.mono);
   EXPECT_EQ(m.at(0, 0), (Cell{'X', 0x70}));
   EXPECT_EQ(screen_text(m).substr(0, 2), "X ");
+}
+
+TEST_F(ScreenCaptureTest, MovingTheBarOfATwentyItemMenuSendsLittle) {
+  demo::MenuDef m;
+  m.left = 10;
+  m.top = 1;
+  m.right = 40;
+  m.bottom = 22;
+  m.colour = {0x1F, 0x1E, 0x17, 0x70, 0x1E, 0x00, 0x18, 0x08};
+  for (uint8_t i = 1; i <= 20; ++i) m.items.push_back({"Eintrag " + std::to_string(i), i, i});
+  const host::Value menus = host::Value::make_array({host::Value::character(demo::build_menu(m))});
+  call("MNUINIT");
+  call("MNUPUSH", {menus});
+  call("MNUDRAWWIN");
+  call("MNUDRAWMNU");
+  TerminalRenderer r;
+  Vt vt(25, 80);
+  vt.feed(r.frame(capture_screen(s.machine)));
+  for (int i = 0; i < 25; ++i) {  // round the end of the menu and back to the top
+    call("MNUINCBAR");
+    call("MNUDRAWMNU");
+    const Screen sc = capture_screen(s.machine);
+    const std::string out = r.frame(sc);
+    EXPECT_LE(out.size(), 300u);
+    vt.feed(out);
+    ASSERT_NO_FATAL_FAILURE(expect_shows(vt, sc));
+    EXPECT_EQ(r.frame(sc), "");
+  }
 }
 
 }  // namespace
