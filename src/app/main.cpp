@@ -88,10 +88,16 @@ int main(int argc, char** argv) {
   shot->add_flag("--bright-bg", shot_opt.bright_background,
                  "attribute bit 7 brightens the background (instead of blinking)");
   shot->add_flag("--cursor", shot_opt.cursor, "draw the hardware cursor");
+  std::string demo_keys;
+  auto* demo_keys_opt = shot->add_option(
+      "--demo", demo_keys,
+      "after the script, run the demo, type these keys into it (as :type takes them, e.g. "
+      "\"ALT-W DOWN\") and take the page when it waits for the next key");
 
   CLI11_PARSE(app, argc, argv);
   if (shot->parsed()) {
     if (shot_page >= 0) shot_opt.page = shot_page;
+    if (demo_keys_opt->count() > 0) shot_opt.demo_keys = demo_keys;
     using kelter::frontend::ShotFormat;
     shot_opt.format = shot_text ? ShotFormat::Text : shot_html ? ShotFormat::Html : ShotFormat::Png;
     return kelter::frontend::run_shot(shot_opt);

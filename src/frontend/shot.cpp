@@ -4,6 +4,7 @@
 #include <fstream>
 #include <iostream>
 
+#include "demo/cellar.hpp"
 #include "frontend/picture.hpp"
 #include "frontend/screen.hpp"
 #include "script/interpreter.hpp"
@@ -22,6 +23,33 @@ bool write_text(const std::string& path, const std::string& text) {
   return static_cast<bool>(f.flush());
 }
 
+// The demo's surroundings for a picture: the keys typed at the first wait,
+// the screen taken at the next one, then the demo is asked to end.
+class ShotSurroundings : public demo::DemoSurroundings {
+ public:
+  ShotSurroundings(library::Session& s, script::Interpreter& interp, std::string keys)
+      : s_(s), interp_(interp), keys_(std::move(keys)) {}
+  void idle() override {
+    s_.machine.timer_tick();
+    if (!typed_) {
+      typed_ = true;
+      if (!keys_.empty() && !interp_.run_line(":type " + keys_, 1)) failed_ = true;
+      return;
+    }
+    if (!screen_) screen_ = capture_screen(s_.machine);
+  }
+  bool stop() override { return failed_ || screen_.has_value(); }
+  bool failed() const { return failed_; }
+  std::optional<Screen> screen_;
+
+ private:
+  library::Session& s_;
+  script::Interpreter& interp_;
+  std::string keys_;
+  bool typed_ = false;
+  bool failed_ = false;
+};
+
 }  // namespace
 
 int run_shot(const ShotOptions& o) {
@@ -37,7 +65,15 @@ int run_shot(const ShotOptions& o) {
     }
     if (interp.run(in) != 0) return 2;
   }
-  const Screen s = capture_screen(session.machine, o.page);
+  Screen s = capture_screen(session.machine, o.page);
+  if (o.demo_keys) {
+    ShotSurroundings around(session, interp, *o.demo_keys);
+    demo::DemoOptions d;
+    d.mono = session.machine.mem().read8(platform::kBiosDataSeg, platform::kBdaVideoMode) == 7;
+    demo::run_cellar(session, around, d);
+    if (around.failed()) return 2;
+    if (around.screen_) s = *around.screen_;
+  }
   switch (o.format) {
     case ShotFormat::Text:
       if (write_text(o.output, screen_text(s))) return 0;

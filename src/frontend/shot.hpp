@@ -17,6 +17,10 @@ struct ShotOptions {
   ShotFormat format = ShotFormat::Png;
   bool bright_background = false;
   bool cursor = false;
+  // Run the wine-cellar demo after the script, type these keys into it (as
+  // the :type directive takes them) and take the page when it waits for the
+  // next key.
+  std::optional<std::string> demo_keys;
 };
 
 // 0 when written; 1 when a file cannot be read or written; 2 after a script
