@@ -185,6 +185,24 @@ TEST_F(CellarTest, MouseSelectsOnTheMainMenuAndInThePullDown) {
   run(sc);
 }
 
+TEST_F(CellarTest, TheColourSwitchRedrawsWithTheMonochromeSetsAndBack) {
+  Script sc(s);
+  sc.key("ALT-X")
+      .chr('f')  // Farbe/Monochrom
+      .check([&] {
+        EXPECT_FALSE(shows("Systeminformation"));  // everything drawn anew
+        EXPECT_EQ(attr(5, 0), 0x07);               // the desktop in monochrome
+      })
+      .key("ALT-W")
+      .check([&] { EXPECT_EQ(attr(3, 5), 0x07); })  // a pull-down's normal item
+      .key("ALT-X")
+      .chr('f')
+      .key("ALT-W")
+      .check([&] { EXPECT_EQ(attr(3, 5), 0x17); })
+      .key("F10");
+  run(sc);
+}
+
 TEST_F(CellarTest, MonochromeStartUsesModeSevenMemoryAndItsAttributes) {
   ASSERT_TRUE(s.machine.set_video_mode(7));
   Script sc(s);
