@@ -64,13 +64,16 @@ std::string cp(std::string_view utf8) {
   std::string out;
   for (size_t i = 0; i < utf8.size();) {
     const auto b = static_cast<uint8_t>(utf8[i]);
+    auto cont = [&](size_t k) {
+      return i + k < utf8.size() ? static_cast<char32_t>(utf8[i + k] & 0x3F) : char32_t{0};
+    };
     char32_t c = b;
     size_t n = 1;
     if (b >= 0xE0) {
-      c = (b & 0x0F) << 12 | (utf8[i + 1] & 0x3F) << 6 | (utf8[i + 2] & 0x3F);
+      c = static_cast<char32_t>(b & 0x0F) << 12 | cont(1) << 6 | cont(2);
       n = 3;
     } else if (b >= 0xC0) {
-      c = (b & 0x1F) << 6 | (utf8[i + 1] & 0x3F);
+      c = static_cast<char32_t>(b & 0x1F) << 6 | cont(1);
       n = 2;
     }
     i += n;

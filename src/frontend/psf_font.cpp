@@ -43,7 +43,7 @@ char32_t utf8_at(const std::vector<uint8_t>& d, size_t& i) {
   const uint8_t lead = d[i++];
   int extra = lead < 0x80 ? 0 : lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : lead >= 0xC0 ? 1 : -1;
   if (extra < 0) return 0xFFFFFFFF;
-  char32_t cp = extra == 0 ? lead : lead & (0x3F >> extra);
+  char32_t cp = extra == 0 ? lead : static_cast<char32_t>(lead & (0x3F >> extra));
   for (; extra > 0; --extra) {
     if (i >= d.size() || (d[i] & 0xC0) != 0x80) return 0xFFFFFFFF;
     cp = cp << 6 | (d[i++] & 0x3F);
