@@ -2,8 +2,11 @@
 # kelter tui in a real terminal: a typed call changes the screen above and
 # prints its result below; the history brings a line back; Ctrl-D leaves.
 source "$(dirname "$0")/lib.sh"
-start 80 30 "$KELTER tui"
-wait_for ">"
+script=$(mktemp)
+trap 'rm -f "$script"; cleanup' EXIT
+printf 'PRNT(20, 5, "aus dem Skript", 0x1F)\n' > "$script"
+start 80 30 "$KELTER tui $script"
+wait_for "aus dem Skript"  # the script ran first
 keys 'BXX(2, 10, 6, 40, 0x1E, 3, 8, "")' Enter
 wait_for "┌"
 wait_for "> BXX(2, 10, 6, 40, 0x1E, 3, 8, \"\")"
