@@ -3,7 +3,7 @@
 # through sudo when it is there). Packages already present are left alone.
 set -euo pipefail
 packages=(cmake ninja-build g++ clang libclang-rt-14-dev libgtest-dev libgmock-dev
-          libbenchmark-dev libcli11-dev libpng-dev)
+          libbenchmark-dev libcli11-dev libpng-dev zlib1g-dev console-data tmux)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

@@ -3,6 +3,10 @@
 #include <fstream>
 #include <iostream>
 
+#include "frontend/demo_front.hpp"
+#include "frontend/psf_font.hpp"
+#include "frontend/shot.hpp"
+#include "frontend/tui.hpp"
 #include "library/session.hpp"
 #include "script/interpreter.hpp"
 
@@ -20,16 +24,96 @@ int run_script(const std::string& file) {
   return interp.run(in);
 }
 
+// The terminal options every interactive front-end has.
+struct TerminalFlags {
+  std::string colours = "auto";
+  bool bright_background = false;
+
+  void add_to(CLI::App* cmd) {
+    cmd->add_option("--colours", colours,
+                    "terminal colours: 16 (the terminal's palette), true (24-bit, the exact "
+                    "text palette) or auto (true when COLORTERM says so)")
+        ->check(CLI::IsMember({"auto", "16", "true"}));
+    cmd->add_flag("--bright-bg", bright_background,
+                  "attribute bit 7 brightens the background instead of blinking");
+  }
+  kelter::frontend::ColourChoice choice() const {
+    using kelter::frontend::ColourChoice;
+    if (colours == "16") return ColourChoice::Ansi16;
+    if (colours == "true") return ColourChoice::TrueColour;
+    return ColourChoice::Auto;
+  }
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
   CLI::App app{"kelter: the wine-cellar application's native library on an emulated PC"};
   app.require_subcommand(1);
+
   std::string script;
   auto* run =
       app.add_subcommand("run", "run a call script (FILE, or - / nothing for standard input)");
   run->add_option("file", script, "the call script");
+
+  std::string tui_script;
+  TerminalFlags tui_flags;
+  auto* tui = app.add_subcommand(
+      "tui", "interactive console: the emulated screen and an input line for statements");
+  tui->add_option("script", tui_script, "a call script to run first");
+  tui_flags.add_to(tui);
+
+  kelter::frontend::DemoFrontOptions demo_opt;
+  TerminalFlags demo_flags;
+  auto* demo = app.add_subcommand("demo", "the wine-cellar application's menus in the terminal");
+  demo->add_flag("--mono", demo_opt.mono,
+                 "start in video mode 7 with the monochrome attribute sets");
+  demo_flags.add_to(demo);
+
+  kelter::frontend::ShotOptions shot_opt;
+  int shot_page = -1;
+  bool shot_text = false, shot_html = false;
+  auto* shot = app.add_subcommand(
+      "shot", "run a call script, then write a display page as a PNG picture, text or HTML");
+  shot->add_option("script", shot_opt.script, "the call script (none: the machine as it starts)");
+  shot->add_option("-o,--output", shot_opt.output, "the file to write, - for standard output")
+      ->required();
+  shot->add_option("--page", shot_page, "display page 0-7 (default: the page on the screen)")
+      ->check(CLI::Range(0, 7));
+  shot->add_option("--font", shot_opt.font,
+                   "a PSF console font (default " + kelter::frontend::default_font_path() + ")");
+  auto* text_flag = shot->add_flag("--text", shot_text, "write the page as UTF-8 text");
+  shot->add_flag("--html", shot_html, "write the page as an HTML page with its colours")
+      ->excludes(text_flag);
+  shot->add_flag("--bright-bg", shot_opt.bright_background,
+                 "attribute bit 7 brightens the background (instead of blinking)");
+  shot->add_flag("--cursor", shot_opt.cursor, "draw the hardware cursor");
+  std::string demo_keys;
+  auto* demo_keys_opt = shot->add_option(
+      "--demo", demo_keys,
+      "after the script, run the demo, type these keys into it (as :type takes them, e.g. "
+      "\"ALT-W DOWN\") and take the page when it waits for the next key");
+
   CLI11_PARSE(app, argc, argv);
+  if (shot->parsed()) {
+    if (shot_page >= 0) shot_opt.page = shot_page;
+    if (demo_keys_opt->count() > 0) shot_opt.demo_keys = demo_keys;
+    using kelter::frontend::ShotFormat;
+    shot_opt.format = shot_text ? ShotFormat::Text : shot_html ? ShotFormat::Html : ShotFormat::Png;
+    return kelter::frontend::run_shot(shot_opt);
+  }
   if (run->parsed()) return run_script(script);
+  if (demo->parsed()) {
+    demo_opt.colours = demo_flags.choice();
+    demo_opt.bright_background = demo_flags.bright_background;
+    return kelter::frontend::run_demo(demo_opt);
+  }
+  if (tui->parsed()) {
+    kelter::frontend::TuiOptions o;
+    o.script = tui_script;
+    o.colours = tui_flags.choice();
+    o.bright_background = tui_flags.bright_background;
+    return kelter::frontend::run_tui(o);
+  }
   return 1;
 }

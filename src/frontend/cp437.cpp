@@ -59,6 +59,13 @@ void append_utf8(std::string& out, char32_t cp) {
   }
 }
 
+std::optional<uint8_t> unicode_to_cp437(char32_t cp) {
+  if (cp >= 0x20 && cp < 0x7F) return static_cast<uint8_t>(cp);
+  for (size_t i = 0; i < kHigh.size(); ++i)
+    if (kHigh[i] == cp) return static_cast<uint8_t>(0x80 + i);
+  return std::nullopt;
+}
+
 void append_cp437_utf8(std::string& out, uint8_t c) {
   append_utf8(out, cp437_to_unicode(c));
 }

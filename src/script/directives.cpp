@@ -16,6 +16,7 @@ DirectiveTable make_directive_table() {
   add_mouse_directives(t);
   add_menu_directives(t);
   add_clock_directives(t);
+  add_keyboard_directives(t);
   return t;
 }
 

@@ -36,6 +36,7 @@ void add_display_directives(DirectiveTable& t);
 void add_mouse_directives(DirectiveTable& t);
 void add_menu_directives(DirectiveTable& t);
 void add_clock_directives(DirectiveTable& t);
+void add_keyboard_directives(DirectiveTable& t);
 
 // Argument helpers; each throws ScriptError with a message naming the problem.
 void expect_args(const DirectiveArgs& a, size_t min, size_t max, std::string_view usage);

@@ -5,6 +5,8 @@
 #include <sstream>
 
 #include "host/extend.hpp"
+#include "host/keys.hpp"
+#include "host/screen_image.hpp"
 #include "script/format.hpp"
 
 namespace kelter::script {
@@ -36,19 +38,23 @@ int Interpreter::run(std::istream& in) {
   std::string line;
   int number = 0;
   while (std::getline(in, line)) {
-    ++number;
-    try {
-      statement(line);
-    } catch (const ScriptError& e) {
-      out_.flush();
-      err_ << "error: line " << number << ": " << e.what() << "\n";
-      err_.flush();
-      return 2;
-    }
-    report_faults(number);
-    out_.flush();
+    if (!run_line(line, ++number)) return 2;
   }
   return 0;
+}
+
+bool Interpreter::run_line(const std::string& line, int number) {
+  try {
+    statement(line);
+  } catch (const ScriptError& e) {
+    out_.flush();
+    err_ << "error: line " << number << ": " << e.what() << "\n";
+    err_.flush();
+    return false;
+  }
+  report_faults(number);
+  out_.flush();
+  return true;
 }
 
 void Interpreter::report_faults(int line) {
@@ -280,6 +286,17 @@ Value Interpreter::builtin(const std::string& name, std::vector<Value>& a, bool&
     size_t count = s.size();
     if (a.size() == 3) count = static_cast<size_t>(whole(a[2], "SUBSTR", 0, kMaxText));
     return Value::character(s.substr(static_cast<size_t>(start - 1), count));
+  }
+  if (name == "INKEY") {  // the next key of the BIOS keyboard buffer, 0 when none
+    need(0, 0);
+    session_.make_current();
+    return Value::number(host::host_inkey(session_.machine));
+  }
+  if (name == "SAVESCREEN") {  // the cells of a rectangle, as IMBOX takes them
+    need(4, 4);
+    int v[4];
+    for (size_t i = 0; i < 4; ++i) v[i] = static_cast<int>(whole(a[i], "SAVESCREEN", -1000, 1000));
+    return Value::character(host::host_save_screen(session_.machine, v[0], v[1], v[2], v[3]));
   }
   if (name == "MEMO") {
     need(1, 1);

@@ -20,6 +20,9 @@ class Interpreter {
   // Runs the statements of a stream; 0 when all ran, 2 after a script error
   // (reported as "error: line N: message" on the error stream).
   int run(std::istream& in);
+  // Runs one statement as line `number` of a script: a script error is
+  // reported on the error stream as run() reports it; false after one.
+  bool run_line(const std::string& line, int number);
   // Runs one statement; throws ScriptError.
   void statement(const std::string& line);
 

@@ -1,0 +1,219 @@
+// The interactive console: terminal input into the emulated PC, real time
+// into timer interrupts and waits, the screen out to the terminal.
+#include "frontend/console.hpp"
+
+#include <linux/kd.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <ctime>
+#include <thread>
+
+#include "frontend/screen.hpp"
+#include "platform/mouse_driver.hpp"
+
+namespace kelter::frontend {
+
+using namespace platform;
+
+namespace {
+
+// The timer runs at 1193180 / 65536 Hz, about 18.2 times a second.
+constexpr auto kTickPeriod = std::chrono::nanoseconds(54925494);
+// Behind by more than this (the process was stopped), the clock catches up
+// at once instead of raising a burst of interrupts.
+constexpr auto kMaxTickLag = std::chrono::seconds(2);
+constexpr auto kPollDrawInterval = std::chrono::milliseconds(30);
+constexpr int kScreenRows = 25, kScreenCols = 80;
+
+// Lock bits of the BIOS keyboard flag byte (0040:0017).
+constexpr uint8_t kScrollLock = 0x10, kNumLock = 0x20, kCapsLock = 0x40, kInsert = 0x80;
+
+}  // namespace
+
+void set_clock_to_local_time(Machine& m) {
+  const std::time_t t = std::time(nullptr);
+  std::tm lt{};
+  localtime_r(&t, &lt);
+  const uint64_t secs = static_cast<uint64_t>(lt.tm_hour * 3600 + lt.tm_min * 60 + lt.tm_sec);
+  const auto ticks = static_cast<uint32_t>(secs * 1193180 / 65536);
+  m.mem().write16(kBiosDataSeg, kBdaTickCount, static_cast<uint16_t>(ticks & 0xFFFF));
+  m.mem().write16(kBiosDataSeg, kBdaTickCount + 2, static_cast<uint16_t>(ticks >> 16));
+}
+
+Console::Console(library::Session& s, ConsoleOptions opt) : s_(s), opt_(opt) {
+  RenderOptions r;
+  r.bright_background = opt.bright_background;
+  const bool tc = opt.colours == ColourChoice::TrueColour ||
+                  (opt.colours == ColourChoice::Auto && Terminal::true_colour_supported());
+  r.depth = tc ? ColourDepth::TrueColour : ColourDepth::Ansi16;
+  renderer_ = TerminalRenderer(r);
+}
+
+Console::~Console() {
+  close();
+}
+
+bool Console::open() {
+  if (!term_.open()) return false;
+  s_.make_current();
+  next_tick_ = Clock::now() + kTickPeriod;
+  pause_deadline_ = Clock::now();
+  s_.machine.set_pause_listener([this](uint64_t us) { on_pause(us); });
+  s_.machine.dev().mouse.input_poll = [this] { poll_for_mouse(); };
+  renderer_.invalidate();
+  extra_dirty_ = true;
+  return true;
+}
+
+void Console::close() {
+  if (!term_.is_open()) return;
+  s_.machine.set_pause_listener(nullptr);
+  s_.machine.dev().mouse.input_poll = nullptr;
+  term_.close();
+}
+
+void Console::pump(int timeout_ms) {
+  s_.make_current();
+  const auto until_tick =
+      std::chrono::duration_cast<std::chrono::milliseconds>(next_tick_ - Clock::now()).count();
+  read_input(std::max(0, std::min<int>(timeout_ms, static_cast<int>(until_tick) + 1)));
+  raise_due_ticks();
+  sync_lock_leds();
+  draw();
+}
+
+void Console::read_input(int timeout_ms) {
+  const bool pending = decoder_.pending();
+  const std::string bytes = term_.read(pending ? kEscTimeoutMs : timeout_ms);
+  std::vector<InputEvent> ev;
+  if (bytes.empty()) {
+    if (pending) ev = decoder_.flush();
+  } else {
+    ev = decoder_.feed(bytes);
+  }
+  if (!ev.empty() || !bytes.empty()) idle_polls_ = 0;
+  for (const auto& e : ev) handle(e);
+}
+
+void Console::handle(const InputEvent& e) {
+  if (e.kind == InputEvent::Kind::Mouse) {
+    // The driver's virtual screen has cells of 8 x 8 pixels in the text
+    // modes; the pointer sits at the top-left pixel of the cell.
+    if (e.mouse.row < kScreenRows && e.mouse.col < kScreenCols)
+      mouse_move(s_.machine, e.mouse.col * 8, e.mouse.row * 8);
+    const uint16_t b = apply_mouse_buttons(buttons_, e.mouse);
+    if (b != buttons_) {
+      buttons_ = b;
+      // A terminal sends the press and the release of a quick click
+      // together: each button word waits until a read of the buttons has
+      // seen the one before, so no click is lost between two reads.
+      const auto& pending = s_.machine.dev().mouse.next_reads;
+      std::vector<uint16_t> words(pending.begin(), pending.end());
+      words.push_back(b);
+      mouse_queue_buttons(s_.machine, words);
+    }
+    if (!opt_.keys_to_bios) events_.push_back(e);
+    return;
+  }
+  if (!opt_.keys_to_bios) {
+    events_.push_back(e);
+    return;
+  }
+  // The BIOS keyboard interrupt toggles the insert state on the Ins key.
+  if (e.key.scan == 0x52 && e.key.ascii == 0) {
+    const uint8_t f = s_.machine.mem().read8(kBiosDataSeg, kBdaKeyboardFlags);
+    s_.machine.mem().write8(kBiosDataSeg, kBdaKeyboardFlags, static_cast<uint8_t>(f ^ kInsert));
+  }
+  // A full buffer loses the key, as the PC's does (it would beep).
+  (void)s_.machine.keyboard_push(e.key.scan, e.key.ascii);
+}
+
+void Console::raise_due_ticks() {
+  const auto now = Clock::now();
+  if (now - next_tick_ > kMaxTickLag) next_tick_ = now;
+  while (next_tick_ <= now) {
+    s_.machine.timer_tick();
+    next_tick_ += kTickPeriod;
+  }
+}
+
+void Console::on_pause(uint64_t us) {
+  // Waits are counted from the end of the last one while they follow each
+  // other closely, so that a run of short steps keeps its real pace.
+  const auto now = Clock::now();
+  if (pause_deadline_ + std::chrono::milliseconds(100) < now) pause_deadline_ = now;
+  pause_deadline_ += std::chrono::microseconds(us);
+  draw();
+  std::this_thread::sleep_until(pause_deadline_);
+}
+
+void Console::poll_for_mouse() {
+  // Called before every read of the buttons: a program waiting for a button
+  // reads them in a loop, so after a while without input each poll waits a
+  // little instead of spinning.
+  read_input(idle_polls_ > 100 ? 2 : 0);
+  ++idle_polls_;
+  if (Clock::now() - last_draw_ > kPollDrawInterval) draw();
+}
+
+void Console::sync_lock_leds() {
+  // The keyboard's lock lights can be read on a Linux console; a terminal
+  // emulator does not tell them, and the flag byte keeps its own state.
+  if (!leds_readable_) return;
+  char leds = 0;
+  if (::ioctl(STDIN_FILENO, KDGKBLED, &leds) != 0) {
+    leds_readable_ = false;
+    return;
+  }
+  uint8_t f = s_.machine.mem().read8(kBiosDataSeg, kBdaKeyboardFlags);
+  f = static_cast<uint8_t>(f & ~(kScrollLock | kNumLock | kCapsLock));
+  if (leds & LED_SCR) f |= kScrollLock;
+  if (leds & LED_NUM) f |= kNumLock;
+  if (leds & LED_CAP) f |= kCapsLock;
+  s_.machine.mem().write8(kBiosDataSeg, kBdaKeyboardFlags, f);
+}
+
+void Console::draw() {
+  last_draw_ = Clock::now();
+  std::string out;
+  if (term_.resized()) {
+    renderer_.invalidate();
+    out += "\x1b[0m\x1b[2J";
+    extra_dirty_ = true;
+  }
+  const TerminalSize size = term_.size();
+  const int need_rows = kScreenRows + opt_.extra_rows;
+  size_ok_ = size.rows == 0 || (size.rows >= need_rows && size.cols >= kScreenCols);
+  if (!size_ok_) {
+    if (!small_shown_) {
+      out += "\x1b[0m\x1b[?25l\x1b[2J\x1b[H";
+      out += "kelter needs a terminal of at least " + std::to_string(kScreenCols) + " x " +
+             std::to_string(need_rows) + " characters;\r\nthis one has " +
+             std::to_string(size.cols) + " x " + std::to_string(size.rows) +
+             ". Please enlarge it (Ctrl-C quits).";
+      small_shown_ = true;
+      renderer_.invalidate();
+      term_.write(out);
+    }
+    return;
+  }
+  if (small_shown_) {
+    out += "\x1b[0m\x1b[2J";
+    small_shown_ = false;
+    renderer_.invalidate();
+    extra_dirty_ = true;
+  }
+  Screen scr = capture_screen(s_.machine);
+  if (!opt_.show_cursor) scr.cursor_shown = false;
+  const std::string frame = renderer_.frame(scr, 0);
+  out += frame;
+  if (draw_extra && (extra_dirty_ || !frame.empty())) {
+    draw_extra(out, extra_dirty_, size);
+    renderer_.forget_cursor();
+  }
+  extra_dirty_ = false;
+  if (!out.empty()) term_.write(out);
+}
+
+}  // namespace kelter::frontend

@@ -1,0 +1,98 @@
+// The interactive console over a session: the emulated screen shown in the
+// real terminal, the terminal's keys and mouse fed into the emulated PC, the
+// timer interrupt raised 18.2 times a second, and the pauses of the library
+// made real waits with each step shown.
+#pragma once
+
+#include <chrono>
+#include <deque>
+#include <functional>
+#include <string>
+
+#include "frontend/input.hpp"
+#include "frontend/terminal.hpp"
+#include "frontend/terminal_renderer.hpp"
+#include "library/session.hpp"
+
+namespace kelter::frontend {
+
+enum class ColourChoice { Auto, Ansi16, TrueColour };
+
+struct ConsoleOptions {
+  ColourChoice colours = ColourChoice::Auto;
+  bool bright_background = false;
+  // Rows the front-end needs below the emulated screen (the console's input
+  // line); the terminal must have 25 + extra_rows rows and 80 columns.
+  int extra_rows = 0;
+  // Keys go into the BIOS keyboard buffer (the application reads them with
+  // INKEY); otherwise they wait in events() for the front-end itself.
+  bool keys_to_bios = true;
+  // The emulated hardware cursor is shown (the console's own input line has
+  // the terminal's cursor otherwise).
+  bool show_cursor = true;
+};
+
+// Sets the BIOS tick count to the local time of day, as the interactive
+// front-ends start with it.
+void set_clock_to_local_time(platform::Machine& m);
+
+class Console {
+ public:
+  Console(library::Session& s, ConsoleOptions opt);
+  Console(const Console&) = delete;
+  Console& operator=(const Console&) = delete;
+  ~Console();
+
+  bool open();
+  void close();
+  const std::string& error() const { return term_.error(); }
+
+  // Waits up to timeout_ms for input, feeds it to the PC (or queues it),
+  // raises the timer interrupts that are due and draws the screen.
+  void pump(int timeout_ms);
+  // Draws what changed; also the front-end's own lines below the screen.
+  void draw();
+  // Key events kept for the front-end (keys_to_bios off).
+  std::deque<InputEvent>& events() { return events_; }
+  // The terminal went away (end of input, hang-up): time to leave.
+  bool hung_up() const { return term_.hung_up(); }
+  // Whether the terminal has room for the screen (and the extra rows).
+  bool size_ok() const { return size_ok_; }
+
+  // Lines the front-end draws below the screen, from terminal row 25 on:
+  // called with the output string when they may have changed.
+  // redraw says whether the lines changed; the cursor must be placed again
+  // in any case (the frame moved it).
+  std::function<void(std::string& out, bool redraw, TerminalSize size)> draw_extra;
+  // Asks for the extra lines to be drawn again at the next draw().
+  void extra_changed() { extra_dirty_ = true; }
+
+  TerminalRenderer& renderer() { return renderer_; }
+
+ private:
+  using Clock = std::chrono::steady_clock;
+  void read_input(int timeout_ms);
+  void handle(const InputEvent& e);
+  void raise_due_ticks();
+  void on_pause(uint64_t us);
+  void poll_for_mouse();
+  void sync_lock_leds();
+
+  library::Session& s_;
+  ConsoleOptions opt_;
+  Terminal term_;
+  TerminalRenderer renderer_;
+  InputDecoder decoder_;
+  std::deque<InputEvent> events_;
+  uint16_t buttons_ = 0;
+  Clock::time_point next_tick_;
+  Clock::time_point pause_deadline_;
+  Clock::time_point last_draw_;
+  bool size_ok_ = true;
+  bool small_shown_ = false;
+  bool extra_dirty_ = true;
+  bool leds_readable_ = true;
+  int idle_polls_ = 0;
+};
+
+}  // namespace kelter::frontend

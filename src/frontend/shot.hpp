@@ -1,0 +1,30 @@
+// `kelter shot`: runs a call script and writes a display page as a PNG
+// picture, as UTF-8 text or as an HTML page.
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace kelter::frontend {
+
+enum class ShotFormat { Png, Text, Html };
+
+struct ShotOptions {
+  std::string script;       // none: the machine as it starts
+  std::string output;       // a file, or - for standard output
+  std::optional<int> page;  // none: the page the CRT controller shows
+  std::string font;         // empty: the default console font
+  ShotFormat format = ShotFormat::Png;
+  bool bright_background = false;
+  bool cursor = false;
+  // Run the wine-cellar demo after the script, type these keys into it (as
+  // the :type directive takes them) and take the page when it waits for the
+  // next key.
+  std::optional<std::string> demo_keys;
+};
+
+// 0 when written; 1 when a file cannot be read or written; 2 after a script
+// error (nothing written then).
+int run_shot(const ShotOptions& o);
+
+}  // namespace kelter::frontend

@@ -1,0 +1,59 @@
+// Keyboard directives: keys typed into the BIOS keyboard buffer, as the
+// interactive front-end puts them there, for the application to read with
+// INKEY.
+#include <cctype>
+
+#include "host/keys.hpp"
+#include "script/directives.hpp"
+#include "script/lexer.hpp"
+
+namespace kelter::script {
+
+namespace {
+
+// The directive's words come split at blanks; a quoted text that held blanks
+// is put together again (one blank each).
+std::vector<std::string> join_quoted(const DirectiveArgs& a) {
+  std::vector<std::string> items;
+  for (size_t i = 0; i < a.size(); ++i) {
+    std::string w = a[i];
+    if (w.size() >= 1 && w[0] == '"') {
+      while ((w.size() < 2 || w.back() != '"' || w[w.size() - 2] == '\\') && i + 1 < a.size())
+        w += " " + a[++i];
+    }
+    items.push_back(w);
+  }
+  return items;
+}
+
+void push(library::Session& s, host::PcKey k) {
+  if (!s.machine.keyboard_push(k.scan, k.ascii)) throw ScriptError("keyboard buffer full");
+}
+
+}  // namespace
+
+void add_keyboard_directives(DirectiveTable& t) {
+  t["type"] = [](DirectiveContext& c, const DirectiveArgs& a) {
+    if (a.empty()) throw ScriptError("usage: :type KEY|\"TEXT\"|CODE ...");
+    for (const std::string& item : join_quoted(a)) {
+      if (item[0] == '"') {
+        const auto toks = tokenize(item);
+        if (toks.size() != 2 || toks[0].kind != Tok::String) throw ScriptError("bad text " + item);
+        for (char ch : toks[0].text) push(c.session, host::char_key(static_cast<uint8_t>(ch)));
+        continue;
+      }
+      if (auto k = host::pc_key_by_name(item)) {
+        push(c.session, *k);
+        continue;
+      }
+      if (!(std::isdigit(static_cast<unsigned char>(item[0])) || item[0] == '-'))
+        throw ScriptError("unknown key " + item);
+      const auto code = parse_dec(item, -47, 511);  // a host key code
+      const auto k = host::pc_key_for_host_code(static_cast<int>(code));
+      if (!k) throw ScriptError("no key gives the code " + item);
+      push(c.session, *k);
+    }
+  };
+}
+
+}  // namespace kelter::script
