@@ -89,14 +89,20 @@ void Machine::cpu_fill_stride(uint16_t seg, uint16_t off, uint8_t v, uint32_t co
   const uint32_t at = linear(seg, off);
   const uint32_t span = count == 0 ? 0 : (count - 1) * step + 1;
   if (off + span <= 0x10000u && at + span <= kMemorySize) {
-    if (step == 2) {  // the attribute bytes of a run of cells: pairs, vectorisable
-      for (uint32_t i = 0; i + 1 < count; ++i) {
-        uint8_t pair[2];
-        std::memcpy(pair, mem + at + 2 * i, 2);
-        pair[0] = v;
-        std::memcpy(mem + at + 2 * i, pair, 2);
+    if (step == 2) {  // the attribute bytes of a run of cells: eight at a time
+      const uint64_t lanes = 0x00FF00FF00FF00FFull, pattern = 0x0001000100010001ull * v;
+      uint32_t i = 0;
+      // Sixteen bytes hold eight attributes and the characters between and
+      // after them; the last cell is left to the byte loop, so that no byte
+      // past the span is touched.
+      for (; i + 8 < count; i += 8) {
+        uint64_t w[2];
+        std::memcpy(w, mem + at + 2 * i, 16);
+        w[0] = (w[0] & ~lanes) | pattern;
+        w[1] = (w[1] & ~lanes) | pattern;
+        std::memcpy(mem + at + 2 * i, w, 16);
       }
-      if (count > 0) mem[at + 2 * (count - 1)] = v;
+      for (; i < count; ++i) mem[at + 2 * i] = v;
       return;
     }
     for (uint32_t i = 0; i < count; ++i) mem[at + i * step] = v;

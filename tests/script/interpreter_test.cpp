@@ -98,7 +98,7 @@ TEST(Script, ErrorsNameTheLineAndEndTheRunWithStatusTwo) {
 }
 
 TEST(Script, SystemDirectivesRejectWhatTheMachineCouldNotHold) {
-  const char* bad[] = {
+  const std::string bad[] = {
       ":dos 6\n",
       ":dos 6.2\n",
       ":dos 1.00\n",
@@ -115,14 +115,13 @@ TEST(Script, SystemDirectivesRejectWhatTheMachineCouldNotHold) {
       ":drive C cwd=A\\\\B\n",
       ":drive C size=1\n",
       ":drive C mount=/no/such/folder\n",
-      ":exe "
-      "C:\\AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA.EXE\n",
+      ":exe C:\\" + std::string(80, 'A') + ".EXE\n",
       ":printer 4 status=90\n",
       ":printer 1 90\n",
       ":memsize 0\n",
       ":equip 10000\n",
   };
-  for (const char* text : bad) {
+  for (const std::string& text : bad) {
     ScriptRun r = run_script(text);
     EXPECT_EQ(r.rc, 2) << text;
     EXPECT_EQ(r.err.rfind("error: line 1: ", 0), 0u) << text << " gave " << r.err;
