@@ -2,6 +2,7 @@
 // array, with the type codes the extension interface reports.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -22,10 +23,14 @@ constexpr uint16_t TYPE_ARRAY = 512;
 
 // The bytes of a text value: its characters followed by a NUL. The storage
 // never moves or changes size while the value lives, so a pointer handed out
-// by host_arg_string stays valid; writes through it alter the value.
+// by host_arg_string stays valid; writes through it alter the value. It is
+// allocated to the exact size, so that nothing lies past the NUL which a read
+// or write beyond the text could reach unseen by the address sanitizer.
 struct TextStore {
   std::vector<uint8_t> bytes;  // length + 1, the last one NUL
-  explicit TextStore(std::string_view s) : bytes(s.begin(), s.end()) { bytes.push_back(0); }
+  explicit TextStore(std::string_view s) : bytes(s.size() + 1, 0) {
+    std::copy(s.begin(), s.end(), bytes.begin());
+  }
   size_t length() const { return bytes.size() - 1; }
   uint8_t* data() { return bytes.data(); }
   const uint8_t* data() const { return bytes.data(); }
