@@ -1,9 +1,13 @@
-// The write permissions of the fuzz harness: a table by function family.
+// The write permissions of the fuzz harness and the soak test: a table by
+// function family, each entry as narrow as what the function is for.
 #include "fuzz/allowed_writes.hpp"
 
+#include "menu/screen.hpp"
 #include "platform/layout.hpp"
 #include "platform/machine.hpp"
 #include "platform/mouse_driver.hpp"
+
+namespace kelter::fuzz {
 
 using namespace kelter::platform;
 
@@ -12,108 +16,132 @@ namespace {
 constexpr uint32_t lin(uint16_t seg, uint16_t off) {
   return linear(seg, off);
 }
+constexpr Range bda(uint16_t off, uint32_t n) {
+  return Range{lin(kBiosDataSeg, off), n};
+}
+constexpr Range vector_of(uint8_t n) {
+  return Range{n * 4u, 4};
+}
 
-// Written by any call: the program's stack (locals, return frames), the host
-// heap (blocks come and go), and the BIOS cursor fields, which BIOS video
-// calls update.
-const std::vector<Range> kAlways = {
-    {lin(kStackSeg, 0), 0x10000},
-    {lin(kHeapSeg, 0), lin(kHeapEndSeg, 0) - lin(kHeapSeg, 0)},
-    {lin(kBiosDataSeg, kBdaCursorPos), 0x12},
-};
-const Range kVideo = {lin(kMonoTextSeg, 0), 0x10000};
-// The screen region functions write page 0 of the 80 x 25 text screen only,
-// in whichever segment the mode selects.
-const Range kMonoPage0 = {lin(kMonoTextSeg, 0), kTextPageBytes};
-const Range kColourPage0 = {lin(kColourTextSeg, 0), kTextPageBytes};
-const Range kKeyboardFlags = {lin(kBiosDataSeg, kBdaKeyboardFlags), 1};
-const Range kTimerVector = {kIntTimer * 4u, 4};
-const Range kPrinterVector = {kIntPrinter * 4u, 4};
-// DOS's own data, below the resident drivers: current drive, error state.
-const Range kDosData = {lin(kDosSeg, 0), lin(kDriverSeg, 0) - lin(kDosSeg, 0)};
+// The program's stack: locals, return frames and the frames of interrupts.
+constexpr Range kStack = {lin(kStackSeg, 0), 0x10000};
+// The host heap: blocks come and go with every call that asks for one.
+constexpr Range kHeap = {lin(kHeapSeg, 0), lin(kHeapEndSeg, 0) - lin(kHeapSeg, 0)};
+// Both text memories, every page: what a mode set clears and where the
+// clock draws on whichever page is active.
+constexpr Range kVideo = {lin(kMonoTextSeg, 0), 2 * kTextMemorySize};
+constexpr Range kBiosData = bda(0, 0x100);
+constexpr Range kKeyboardFlags = bda(kBdaKeyboardFlags, 1);
+// Keyboard flags, the second flag byte, head, tail and the buffer.
+constexpr Range kKeyboardArea = bda(kBdaKeyboardFlags, kBdaKbdBufferEnd - kBdaKeyboardFlags);
+constexpr Range kKeyboardTailAndBuffer = bda(kBdaKbdTail, kBdaKbdBufferEnd - kBdaKbdTail);
+constexpr Range kTicks = bda(kBdaTickCount, kBdaMidnight + 1 - kBdaTickCount);
+constexpr Range kCursorPositions = bda(kBdaCursorPos, 16);
+constexpr Range kCursorType = bda(kBdaCursorType, 2);
 
-bool starts_with(const std::string& s, const char* p) {
-  return s.rfind(p, 0) == 0;
+bool is_one_of(std::string_view name, std::initializer_list<std::string_view> names) {
+  for (std::string_view n : names)
+    if (name == n) return true;
+  return false;
+}
+
+// The cell of the mouse pointer before and after the step: hiding, showing,
+// moving or resetting the pointer writes there and nowhere else.
+void add_pointer_cells(Ranges& r, Machine& m, const Before& before) {
+  if (before.pointer_drawn) r.push_back({before.pointer_at, 2});
+  const MouseDriver& d = m.dev().mouse;
+  if (d.drawn) r.push_back({d.drawn_at.linear(), 2});
 }
 
 }  // namespace
 
-bool in_ranges(const std::vector<Range>& ranges, uint32_t a) {
+bool in_ranges(const Ranges& ranges, uint32_t a) {
   for (const Range& r : ranges)
     if (a >= r.start && a - r.start < r.length) return true;
   return false;
 }
 
-std::vector<Range> allowed_writes(kelter::library::Session&, const std::string& name) {
-  std::vector<Range> r = kAlways;
-  static const char* kRegion[] = {"ATT", "PRNT", "BXX", "XBXX", "IMBOX"};
-  for (const char* n : kRegion)
-    if (name == n) {
-      r.push_back(kMonoPage0);
-      r.push_back(kColourPage0);
-    }
-  static const char* kScreen[] = {"RESETMOUSE", "SHOWMOUSE",  "HIDEMOUSE",
-                                  "SETMOUSE",   "MOUSCURSOR", "MOUSESPEED"};
-  for (const char* n : kScreen)
-    if (name == n) r.push_back(kVideo);
-  if (starts_with(name, "MNU")) r.push_back(kVideo);
-  if (name == "CAPS" || name == "NUM" || name == "ROLLEN") r.push_back(kKeyboardFlags);
-  if (name == "CLOCK") r.push_back(kTimerVector);
-  if (name == "XLATE") r.push_back(kPrinterVector);
-  static const char* kDos[] = {"DRIVESTR", "NUMDRIVE", "DRIVEFREE", "DRIVETOTAL", "DRIVEREADY",
-                               "DIRNAME",  "OSVERS",   "SYSMEM",    "EXEFILE",    "NUMPRINT",
-                               "PRINTOK",  "CLOCK",    "XLATE"};
-  for (const char* n : kDos)
-    if (name == n) r.push_back(kDosData);
-  return r;
+Before before_step(library::Session& s) {
+  const MouseDriver& d = s.machine.dev().mouse;
+  return Before{d.drawn, d.drawn_at.linear()};
 }
 
-std::vector<Range> allowed_event_writes(kelter::library::Session&) {
-  std::vector<Range> r = kAlways;
-  r.push_back(kVideo);                         // the clock, the mouse pointer, a mode set
-  r.push_back({lin(kBiosDataSeg, 0), 0x100});  // ticks, keys, video fields
-  return r;
-}
-
-void prepare_call(kelter::library::Session& s, const std::string& name, uint8_t seed) {
-  // WAITMKEY waits for the buttons to come up: give it button reads that do.
-  if (name == "WAITMKEY") mouse_queue_buttons(s.machine, {static_cast<uint16_t>(seed & 7), 0});
-}
-
-std::string machine_event(kelter::library::Session& s, uint8_t op, uint8_t a, uint8_t b) {
+Ranges allowed_call_writes(library::Session& s, std::string_view name, const Before& before) {
+  Ranges r = {kStack, kHeap};
   Machine& m = s.machine;
-  switch (op) {
-    case 0xE1: {  // a mode set through BIOS video, as another program might do
-      static const uint8_t kModes[] = {3, 7, 2, 1, 0};
-      Regs r;
-      r.ax = kModes[a % sizeof kModes];
-      m.interrupt(kIntVideo, r);
-      return "mode set";
-    }
-    case 0xE2: {  // display page
-      Regs r;
-      r.ax = static_cast<uint16_t>(0x0500 | (a & 7));
-      m.interrupt(kIntVideo, r);
-      return "page change";
-    }
-    case 0xE3:  // a key at the keyboard controller
-      m.keyboard_scancode(a);
-      return "scancode";
-    case 0xE4: {  // a character to the printer through the BIOS
-      Regs r;
-      r.ax = a;
-      r.dx = b % 3;
-      m.interrupt(kIntPrinter, r);
-      return "print";
-    }
-    case 0xE5:  // the mouse moves
-      mouse_move(m, a * 3, b);
-      return "mouse move";
-    case 0xE6:  // buttons go down or up
-      mouse_set_buttons(m, a & 7);
-      return "mouse buttons";
-    default:  // timer ticks
-      for (int i = 0; i <= (a & 3); ++i) m.timer_tick();
-      return "tick";
+  if (is_one_of(name, {"ATT", "PRNT", "BXX", "XBXX", "IMBOX"})) {
+    // Page 0 of the text screen, in the segment of the mode the BIOS reports.
+    const bool mono = m.mem().read8(kBiosDataSeg, kBdaVideoMode) == 7;
+    r.push_back({lin(mono ? kMonoTextSeg : kColourTextSeg, 0), kTextPageBytes});
+  } else if (name.starts_with("MNU")) {
+    // The page the engine found at its MNUINIT, and the pointer it hides
+    // and shows around its output.
+    const uint16_t seg = s.lib.menu.video_seg;
+    if (seg != 0) r.push_back({lin(seg, 0), menu::kPageBytes});
+    add_pointer_cells(r, m, before);
+    if (name == "MNUHIDCURS" || name == "MNURSTCURS") r.push_back(kCursorType);
+  } else if (is_one_of(name, {"RESETMOUSE", "SHOWMOUSE", "HIDEMOUSE", "SETMOUSE", "MOUSCURSOR",
+                              "MOUSESPEED", "MOUSEKEY", "WAITMKEY"})) {
+    add_pointer_cells(r, m, before);
+  } else if (is_one_of(name, {"CAPS", "NUM", "ROLLEN"})) {
+    r.push_back(kKeyboardFlags);
+  } else if (name == "CLOCK") {
+    r.push_back(vector_of(kIntTimer));
+  } else if (name == "XLATE") {
+    r.push_back(vector_of(kIntPrinter));
   }
+  return r;
 }
+
+Ranges allowed_event_writes(library::Session& s, EventKind kind, const Before& before) {
+  Ranges r = {kStack};
+  Machine& m = s.machine;
+  switch (kind) {
+    case EventKind::Tick:
+      r.push_back(kTicks);
+      // The clock, while it is on, draws through the BIOS on the active page
+      // and puts the cursor back.
+      if (s.lib.clock.is_on) {
+        r.push_back(kVideo);
+        r.push_back(kCursorPositions);
+      }
+      break;
+    case EventKind::TickInCall:  // the call may switch the clock on or off around it
+      r.push_back(kTicks);
+      r.push_back(kVideo);
+      r.push_back(kCursorPositions);
+      break;
+    case EventKind::TickCount:
+      r.push_back(kTicks);
+      break;
+    case EventKind::ModeSet:
+    case EventKind::Adapter:
+      r.push_back(kVideo);
+      r.push_back(kBiosData);
+      break;
+    case EventKind::Page:
+      r.push_back(bda(kBdaPageStart, 2));
+      r.push_back(bda(kBdaActivePage, 1));
+      break;
+    case EventKind::Scancode:
+      r.push_back(kKeyboardArea);
+      break;
+    case EventKind::KeyPush:
+      r.push_back(kKeyboardTailAndBuffer);
+      break;
+    case EventKind::MouseMove:
+      add_pointer_cells(r, m, before);
+      break;
+    case EventKind::MouseDriver:
+      r.push_back(vector_of(kIntMouse));
+      add_pointer_cells(r, m, before);
+      break;
+    case EventKind::Print:
+    case EventKind::MouseButtons:
+    case EventKind::Quiet:
+      break;
+  }
+  return r;
+}
+
+}  // namespace kelter::fuzz

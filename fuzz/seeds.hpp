@@ -1,0 +1,13 @@
+// The seed corpus of the fuzz harness, written from the seeds' own calls.
+#pragma once
+
+#include <string>
+
+namespace kelter::fuzz {
+
+// Writes every seed into dir (which must exist). Each seed is played back
+// first and must make exactly the steps it was written with, and the seeds
+// together must call every exported function. Returns "" or what failed.
+std::string write_seed_corpus(const std::string& dir);
+
+}  // namespace kelter::fuzz
