@@ -327,6 +327,7 @@ Value CallStream::value(Reader& r, int depth) {
 
 void CallStream::keep(const Value& v) {
   if (!v.is_text() && v.kind != Value::Kind::Array) return;
+  ++kept_total_;
   if (pool_.size() < kPoolSize) {
     pool_.push_back(v);
     return;

@@ -122,6 +122,11 @@ class CallStream {
   void check_memory(const std::string& what, const Ranges& allowed);
 
   const std::vector<std::string>& names() const { return names_; }
+  // The pool of kept values: how many it holds, the slot the next one
+  // replaces once it is full, and how many were kept in all.
+  size_t pool_size() const { return pool_.size(); }
+  size_t pool_next() const { return pool_next_; }
+  uint64_t kept_total() const { return kept_total_; }
   uint64_t calls() const { return calls_; }
   uint64_t events() const { return events_; }
 
@@ -140,6 +145,7 @@ class CallStream {
   std::vector<std::string> names_;
   std::vector<host::Value> pool_;  // kept between calls, as an application's variables are
   size_t pool_next_ = 0;
+  uint64_t kept_total_ = 0;
   std::deque<host::Value> results_;  // the last text results, newest last
   std::vector<uint8_t> before_;
   bool check_memory_ = true;

@@ -19,10 +19,12 @@ namespace kelter::fuzz {
 struct Arg {
   std::vector<uint8_t> bytes;
 
-  static Arg raw(uint8_t kind, std::vector<uint8_t> payload) {
+  static Arg raw(uint8_t kind, const std::vector<uint8_t>& payload) {
     Arg a;
-    a.bytes = {0, kind};
-    a.bytes.insert(a.bytes.end(), payload.begin(), payload.end());
+    a.bytes.reserve(payload.size() + 2);
+    a.bytes.push_back(0);
+    a.bytes.push_back(kind);
+    for (uint8_t b : payload) a.bytes.push_back(b);
     return a;
   }
   static Arg undef() { return raw(kValUndef, {}); }
@@ -154,6 +156,14 @@ class InputWriter {
   // The pool slot of the last text or array passed: an argument of a later
   // call refers to it with Arg::kept.
   size_t slot() const { return last_slot_; }
+  // Takes up the stream's pool where it stands (when steps the writer did
+  // not write have kept values too), and starts the bytes afresh.
+  void sync(const CallStream& stream) {
+    pool_size_ = stream.pool_size();
+    pool_next_ = stream.pool_next();
+    bytes_.clear();
+    steps_.clear();
+  }
 
   // A menu array argument.
   static Arg menus(const std::vector<MenuSeed>& menus, const std::vector<MenuDamage>& damage = {});
