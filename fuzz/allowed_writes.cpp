@@ -38,6 +38,8 @@ constexpr Range kKeyboardTailAndBuffer = bda(kBdaKbdTail, kBdaKbdBufferEnd - kBd
 constexpr Range kTicks = bda(kBdaTickCount, kBdaMidnight + 1 - kBdaTickCount);
 constexpr Range kCursorPositions = bda(kBdaCursorPos, 16);
 constexpr Range kCursorType = bda(kBdaCursorType, 2);
+// The program's environment block, up to its PSP.
+constexpr Range kEnvironment = {lin(kEnvSeg, 0), lin(kPspSeg, 0) - lin(kEnvSeg, 0)};
 
 bool is_one_of(std::string_view name, std::initializer_list<std::string_view> names) {
   for (std::string_view n : names)
@@ -85,6 +87,14 @@ Ranges allowed_call_writes(library::Session& s, std::string_view name, const Bef
     add_pointer_cells(r, m, before);
   } else if (is_one_of(name, {"CAPS", "NUM", "ROLLEN"})) {
     r.push_back(kKeyboardFlags);
+  } else if (is_one_of(name, {"DRIVEFREE", "DRIVETOTAL", "DRIVEREADY", "DIRNAME"})) {
+    // Under DOS 2.x no handler of the host's answers a critical error: DOS's
+    // own prompt appears on the active page through BIOS teletype output,
+    // which moves the cursor and may scroll the page.
+    if (m.vector_owner(kIntCriticalError) == "dos:critical-error") {
+      r.push_back(kVideo);
+      r.push_back(kCursorPositions);
+    }
   } else if (name == "CLOCK") {
     r.push_back(vector_of(kIntTimer));
   } else if (name == "XLATE") {
@@ -135,6 +145,17 @@ Ranges allowed_event_writes(library::Session& s, EventKind kind, const Before& b
     case EventKind::MouseDriver:
       r.push_back(vector_of(kIntMouse));
       add_pointer_cells(r, m, before);
+      break;
+    case EventKind::DosBoot:
+      r.push_back(vector_of(kIntCriticalError));
+      r.push_back(kEnvironment);
+      break;
+    case EventKind::Environment:
+      r.push_back(kEnvironment);
+      break;
+    case EventKind::BiosWords:
+      r.push_back(bda(kBdaEquipment, 2));
+      r.push_back(bda(kBdaMemorySize, 2));
       break;
     case EventKind::Print:
     case EventKind::MouseButtons:

@@ -36,6 +36,9 @@ enum class EventKind {
   MouseButtons,  // buttons go down or up
   Adapter,       // another display card put in
   MouseDriver,   // another mouse driver put in (vector 33h)
+  DosBoot,       // DOS as booted in another version: vector 24h, the environment
+  Environment,   // another program path in the environment block
+  BiosWords,     // the equipment word and the memory size set
   Quiet,         // host or device settings that live outside emulated memory
 };
 

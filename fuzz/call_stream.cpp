@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "demo/menu_builder.hpp"
+#include "platform/dos.hpp"
 #include "platform/layout.hpp"
 #include "platform/machine.hpp"
 #include "platform/mouse_driver.hpp"
@@ -198,7 +199,7 @@ Value CallStream::text_value(Reader& r, bool memo) {
     for (uint32_t i = 0; i < len && !r.done(); ++i) t += static_cast<char>(r.byte());
   } else {
     // A long text from a short pattern: a buffer, a table, a screen image.
-    const uint32_t len = r.word() % kMaxTextLength;
+    const uint32_t len = r.word();  // up to 65535: past what a 16-bit size holds with its NUL
     std::string pattern;
     for (int i = kTextRepeat; i <= m; ++i) pattern += static_cast<char>(r.byte());
     for (uint32_t i = 0; i < len; ++i) t += pattern[i % pattern.size()];
@@ -528,11 +529,48 @@ void CallStream::event(Reader& r, uint8_t op) {
       what = std::string("host_alloc ") + (a & 1 ? "fails" : "works");
       break;
     case kEvDrive: {
-      DriveState& d = m.dos().drives[a % kDriveCount];
-      d.present = b & 1;
+      // The current drive stays present, as DOS keeps it.
+      DosState& dos = m.dos();
+      const auto n = static_cast<uint8_t>(a % kDriveCount);
+      DriveState& d = dos.drives[n];
+      d.present = (b & 1) || n == dos.current_drive;
       d.ready = b & 2;
-      what = "drive " + std::string(1, static_cast<char>('A' + a % kDriveCount)) + " present " +
-             std::to_string(b & 1) + " ready " + std::to_string((b >> 1) & 1);
+      if ((b & 4) && d.present) dos.current_drive = n;
+      what = "drive " + std::string(1, static_cast<char>('A' + n)) + " present " +
+             std::to_string(d.present) + " ready " + std::to_string(d.ready) +
+             (dos.current_drive == n ? " current" : "");
+      break;
+    }
+    case kEvDosVersion: {
+      const auto major = static_cast<uint8_t>(2 + a % 6), minor = static_cast<uint8_t>(b % 100);
+      dos_set_version(m, major, minor);
+      s_.host.dos_startup();
+      kind = EventKind::DosBoot;
+      what = "DOS " + std::to_string(major) + "." + std::to_string(minor);
+      break;
+    }
+    case kEvProgramPath: {
+      // Characters DOS takes in a path, with a backslash now and then.
+      static const char kPathChars[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_-$~!.\\:";
+      std::string path;
+      for (unsigned i = 0; i < a % 80u; ++i)
+        path += kPathChars[(b * 7u + i * (b | 1u)) % (sizeof kPathChars - 1)];
+      m.dos().program_path = path;
+      dos_write_environment(m);
+      kind = EventKind::Environment;
+      what = "program path " + script::format_text(path);
+      break;
+    }
+    case kEvEquipment:
+      m.mem().write16(kBiosDataSeg, kBdaEquipment, static_cast<uint16_t>(a | b << 8));
+      kind = EventKind::BiosWords;
+      what = "equipment " + script::hex4(static_cast<uint16_t>(a | b << 8));
+      break;
+    case kEvMemorySize: {
+      const auto kib = static_cast<uint16_t>(1 + (a | b << 8) % 1024);
+      m.mem().write16(kBiosDataSeg, kBdaMemorySize, kib);
+      kind = EventKind::BiosWords;
+      what = "memory " + std::to_string(kib) + " KiB";
       break;
     }
     case kEvPrinter:
@@ -546,7 +584,7 @@ void CallStream::event(Reader& r, uint8_t op) {
       what = "ticks before midnight " + std::to_string(before_midnight);
       break;
     }
-    default:  // kEvTick and 0xF0 on: timer interrupts
+    default:  // kEvTick and 0xF4 on: timer interrupts
       for (int i = 0; i <= (a & 3); ++i) m.timer_tick();
       kind = EventKind::Tick;
       what = std::to_string((a & 3) + 1) + " tick(s)";

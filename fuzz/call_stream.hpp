@@ -37,10 +37,14 @@ enum EventOp : uint8_t {
   kEvAdapter = 0xEA,       // display card a % 9, in its default mode
   kEvMouseDriver = 0xEB,   // a % 3: none, silent, working
   kEvAllocFail = 0xEC,     // a & 1: host_alloc fails from now on
-  kEvDrive = 0xED,         // drive a % 26: present b & 1, ready b & 2
+  kEvDrive = 0xED,         // drive a % 26: present b & 1, ready b & 2, current b & 4
   kEvPrinter = 0xEE,       // port a % 3 gets status b
   kEvNearMidnight = 0xEF,  // tick count (a << 8 | b) ticks before midnight
-  // 0xF0 to 0xFF: timer interrupts, as kEvTick.
+  kEvDosVersion = 0xF0,    // DOS 2 + a % 6, minor b % 100, as booted with it
+  kEvProgramPath = 0xF1,   // a program path of a % 80 characters made from b
+  kEvEquipment = 0xF2,     // the BIOS equipment word a | b << 8
+  kEvMemorySize = 0xF3,    // the BIOS memory size, 1 + (a | b << 8) % 1024 KiB
+  // 0xF4 to 0xFF: timer interrupts, as kEvTick.
 };
 
 // Type selectors of a value (the byte before it, modulo kValueKinds).
@@ -63,7 +67,7 @@ constexpr uint8_t kNumSpecial = 0xC0;  // from here: a byte picks one of special
 constexpr uint8_t kNumDouble = 0xE0;   // from here: eight bytes of an IEEE double follow
 // Text forms (the first byte of a text).
 constexpr uint8_t kTextRepeat = 0xC0;  // from here: length word, pattern of m - C0h + 1 bytes
-constexpr uint8_t kTextLong = 0xFF;    // length word, then the bytes
+constexpr uint8_t kTextLong = 0xFF;    // length word (modulo kMaxTextLength), then the bytes
 constexpr uint32_t kMaxTextLength = 8192;
 constexpr uint8_t kMaxArgs = 11;    // the argument count is a byte modulo this
 constexpr uint8_t kByRef = 0x80;    // in an argument's flag byte

@@ -104,7 +104,13 @@ std::vector<Seed> seeds(const std::vector<std::string>& names) {
     w.event(kEvDrive, 3, 3).call("DRIVESTR").call("DRIVEFREE", {A::text("D")});
     w.event(kEvPrinter, 0, 0x29).call("PRINTOK", {A::num(1)});
     w.event(kEvAllocFail, 1).call("DRIVEREADY", {A::text("C")}).call("DIRNAME");
-    w.event(kEvAllocFail, 0);
+    w.event(kEvAllocFail, 0).event(kEvDrive, 3, 7).call("DIRNAME").call("DRIVEFREE");
+    w.event(kEvDosVersion, 1, 30).call("OSVERS").call("DRIVEREADY", {A::text("C")});
+    w.call("EXEFILE", {A::logical(true)}).event(kEvDosVersion, 0, 11).call("EXEFILE");
+    w.call("DRIVEREADY", {A::text("A")}).call("OSVERS").event(kEvDosVersion, 4, 22);
+    w.event(kEvProgramPath, 79, 5).call("EXEFILE").call("EXEFILE", {A::logical(true)});
+    w.event(kEvEquipment, 0x41, 0xC0).call("NUMDRIVE").call("NUMPRINT");
+    w.event(kEvMemorySize, 0x7F, 0x02).call("SYSMEM");
   }
   {
     InputWriter& w = seed("mouse");
@@ -230,7 +236,7 @@ std::vector<Seed> seeds(const std::vector<std::string>& names) {
     // Every machine event, with calls that see it.
     InputWriter& w = seed("events");
     w.call("CLOCK", {A::num(0), A::num(0), A::logical(true)}).call("XLATE", {A::repeat(256, "X")});
-    for (uint8_t op = kFirstEvent; op <= kEvNearMidnight; ++op) {
+    for (uint8_t op = kFirstEvent; op <= kEvMemorySize; ++op) {
       w.event(op, static_cast<uint8_t>(op * 7), static_cast<uint8_t>(op * 3));
       w.call("MNUINIT").call("ATT", {A::num(0), A::num(0), A::num(0), A::num(9), A::num(0x70)});
     }

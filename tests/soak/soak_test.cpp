@@ -6,8 +6,8 @@
 // for host blocks, faults, the stack and the interrupt flag; every thousand
 // steps, and once more over the whole run, memory outside what the steps may
 // write is compared with what it was. At the end the clock and the printer
-// translation are switched off and every interrupt vector must be as it was
-// at program start.
+// translation are switched off, the mouse driver and DOS put back as they
+// were at program start, and every interrupt vector must be as it was then.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -22,6 +22,7 @@
 #include "fuzz/call_stream.hpp"
 #include "fuzz/input_writer.hpp"
 #include "library/session.hpp"
+#include "platform/dos.hpp"
 #include "platform/layout.hpp"
 #include "platform/mouse_driver.hpp"
 
@@ -168,7 +169,8 @@ class Application {
 
   Arg number(int64_t lo, int64_t hi) {
     // One in twenty anywhere in 16 bits, or one of the odd numbers.
-    if (pick(20) == 0) return pick(2) ? Arg::num(static_cast<double>(between(-32768, 32767))) : Arg::num(1e20);
+    if (pick(20) == 0)
+      return pick(2) ? Arg::num(static_cast<double>(between(-32768, 32767))) : Arg::num(1e20);
     return Arg::num(static_cast<double>(between(lo, hi)));
   }
 
@@ -273,6 +275,7 @@ TEST(Soak, RandomCallsThroughOneSession) {
   library::Session s;
   const std::vector<uint8_t> start(s.machine.mem().data(),
                                    s.machine.mem().data() + platform::Memory::size());
+  const uint8_t dos_major = s.machine.dos().major, dos_minor = s.machine.dos().minor;
   std::vector<platform::FarPtr> vectors;
   for (int n = 0; n < 256; ++n) vectors.push_back(s.machine.vector(static_cast<uint8_t>(n)));
 
@@ -297,7 +300,7 @@ TEST(Soak, RandomCallsThroughOneSession) {
         fuzz::Reader r{bytes.data(), bytes.size()};
         stream.run(r);
       } else if (kind < 13) {  // a machine event
-        const uint8_t ev[3] = {static_cast<uint8_t>(fuzz::kFirstEvent + rng() % 16),
+        const uint8_t ev[3] = {static_cast<uint8_t>(fuzz::kFirstEvent + rng() % 20),
                                static_cast<uint8_t>(rng()), static_cast<uint8_t>(rng())};
         fuzz::Reader r{ev, sizeof ev};
         stream.step(r);
@@ -333,11 +336,14 @@ TEST(Soak, RandomCallsThroughOneSession) {
       break;
     }
 
-  // The clock and the translation off, the working mouse driver back: every
-  // vector is the one of program start, 08h and 17h the BIOS's own again.
+  // The clock and the translation off, the working mouse driver and the DOS
+  // of program start back: every vector is the one of program start, 08h
+  // and 17h the BIOS's own again.
   s.call("CLOCK");
   s.call("XLATE");
   platform::set_mouse_driver(s.machine, platform::MouseDriverKind::Working);
+  platform::dos_set_version(s.machine, dos_major, dos_minor);
+  s.host.dos_startup();
   EXPECT_EQ(s.machine.vector_owner(platform::kIntTimer), "bios:timer");
   EXPECT_EQ(s.machine.vector_owner(platform::kIntPrinter), "bios:printer");
   for (int n = 0; n < 256; ++n)
