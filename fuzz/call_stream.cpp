@@ -416,6 +416,8 @@ void CallStream::call(Reader& r, uint8_t op) {
   std::vector<ArgText> texts;
   for (size_t i = 0; i < args.size(); ++i) collect_texts(name, args[i], i + 1, 0, texts);
   const std::shared_ptr<host::TextStore> current_before = s_.lib.menu.current;
+  const int visibility_before = m.dev().mouse.visibility;
+  const uint8_t visible_before = s_.lib.mouse.pointer_visible;
   const Before before = before_step(s_);
   const InCall in_call = in_call_;
   in_call_ = InCall::None;
@@ -448,6 +450,12 @@ void CallStream::call(Reader& r, uint8_t op) {
     if (name.starts_with("MNU") && current) continue;
     return fail(name + " changed the bytes of a text argument");
   }
+  // Only the mouse services show and hide the pointer for good; the menu
+  // engine hides it around its output and shows it again.
+  const bool shows_hides = name == "RESETMOUSE" || name == "SHOWMOUSE" || name == "HIDEMOUSE";
+  if (!shows_hides && (m.dev().mouse.visibility != visibility_before ||
+                       s_.lib.mouse.pointer_visible != visible_before))
+    return fail(name + " left the mouse pointer shown or hidden");
 }
 
 void CallStream::event(Reader& r, uint8_t op) {
