@@ -99,31 +99,11 @@ void collect_texts(std::string_view name, const Value& v, size_t arg, int depth,
 }  // namespace
 
 const std::vector<double>& special_numbers() {
-  static const std::vector<double> kSpecial = {0,
-                                               1,
-                                               -1,
-                                               2.9,
-                                               -2.9,
-                                               65535,
-                                               65536,
-                                               65537,
-                                               -32768,
-                                               -32769,
-                                               1e20,
-                                               -1e20,
-                                               0.5,
-                                               -0.5,
-                                               255,
-                                               256,
-                                               300,
-                                               32767,
-                                               32768,
-                                               4294967296.0,
-                                               1e-300,
-                                               -0.0,
-                                               std::numeric_limits<double>::quiet_NaN(),
-                                               std::numeric_limits<double>::infinity(),
-                                               -std::numeric_limits<double>::infinity()};
+  constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+  constexpr double kInf = std::numeric_limits<double>::infinity();
+  static const std::vector<double> kSpecial = {
+      0,    1,   -1,  2.9, -2.9,  65535, 65536,        65537,  -32768, -32769, 1e20, -1e20, 0.5,
+      -0.5, 255, 256, 300, 32767, 32768, 4294967296.0, 1e-300, -0.0,   kNaN,   kInf, -kInf};
   return kSpecial;
 }
 
