@@ -62,6 +62,7 @@ void Machine::boundary_slow() {
 
 void Machine::cpu_write_block(uint16_t seg, uint16_t off, const uint8_t* src, uint32_t n) {
   boundary();
+  if (n == 0) return;  // a count of 0 moves nothing; src may then be null
   uint8_t* mem = mem_.data();
   const uint32_t at = linear(seg, off);
   if (off + n <= 0x10000u && at + n <= kMemorySize) {
@@ -73,6 +74,7 @@ void Machine::cpu_write_block(uint16_t seg, uint16_t off, const uint8_t* src, ui
 
 void Machine::cpu_read_block(uint16_t seg, uint16_t off, uint8_t* dst, uint32_t n) {
   boundary();
+  if (n == 0) return;
   const uint8_t* mem = mem_.data();
   const uint32_t at = linear(seg, off);
   if (off + n <= 0x10000u && at + n <= kMemorySize) {
