@@ -37,9 +37,14 @@ using fuzz::Arg;
 using fuzz::Range;
 using fuzz::Ranges;
 
-constexpr uint64_t kSeed = 0x6B656C746572ull;  // the same run every time
+constexpr uint64_t kSeed = 0x6B656C746572ull;  // the same run every time, unless told
 constexpr uint64_t kStepsPerMemoryCheck = 1000;
 constexpr size_t kRandomStepBytes = 256;
+
+uint64_t soak_seed() {
+  if (const char* e = std::getenv("KELTER_SOAK_SEED")) return std::strtoull(e, nullptr, 0);
+  return kSeed;
+}
 
 uint64_t soak_calls() {
   if (const char* e = std::getenv("KELTER_SOAK_CALLS")) return std::strtoull(e, nullptr, 10);
@@ -286,7 +291,7 @@ TEST(Soak, RandomCallsThroughOneSession) {
   std::FILE* trace = nullptr;
   if (const char* t = std::getenv("KELTER_SOAK_TRACE")) trace = std::fopen(t, "w");
   stream.set_trace(trace);
-  std::mt19937_64 rng(kSeed);
+  std::mt19937_64 rng(soak_seed());
   Application app(stream, rng);
   std::set<Range> whole_run;
   std::vector<uint8_t> random(kRandomStepBytes);
