@@ -416,12 +416,15 @@ TEST_F(MenuScreen, BlockWritesLeaveWhatCellByCellWritesLeave) {
     return static_cast<uint8_t>(lo + static_cast<int>(rng() % static_cast<unsigned>(hi - lo + 1)));
   };
   for (int n = 0; n < 3000; ++n) {
-    // Mostly windows on the screen, some reaching past it or turned inside out.
+    // Mostly windows on the screen, some reaching past its edges or turned
+    // inside out, with coordinates near the edges often.
+    static const uint8_t kEdges[] = {0, 1, 2, 23, 24, 25, 26, 77, 78, 79, 80, 81, 254, 255};
+    auto wild_byte = [&] { return rng() % 2 ? kEdges[rng() % sizeof kEdges] : byte(0, 255); };
     const bool wild = n % 4 == 0;
-    const uint8_t left = wild ? byte(0, 255) : byte(0, 79),
-                  right = wild ? byte(0, 255) : byte(left, 79);
-    const uint8_t top = wild ? byte(0, 255) : byte(0, 24),
-                  bottom = wild ? byte(0, 255) : byte(top, 24);
+    const uint8_t left = wild ? wild_byte() : byte(0, 79);
+    const uint8_t right = wild ? wild_byte() : byte(left, 79);
+    const uint8_t top = wild ? wild_byte() : byte(0, 24);
+    const uint8_t bottom = wild ? wild_byte() : byte(top, 24);
     const uint8_t style = byte(0, 12), shadow = byte(0, 1);
     fill_screen(static_cast<uint8_t>('a' + n % 26), static_cast<uint8_t>(n));
     ReferencePage ref{page()};
