@@ -132,13 +132,15 @@ void text_cells(uint8_t* dst, const uint8_t* text, uint8_t attr, uint32_t n) {
 }
 
 // A text run: the text in attribute attr, padded with spaces to width
-// cells, in memory order from (row, col) on, written as one block. The run
-// goes on past column 79; a run that starts off the screen writes nothing,
-// cells past the page's end are dropped. A mark_index of 0 or more gives that
-// cell of the run attribute mark_attr, as a write after the run would.
+// cells, in memory order from (row, col) on, written in place. The run goes
+// on past column 79; a run that starts off the screen writes nothing, cells
+// past the page's end are dropped. A mark_index of 0 or more gives that cell
+// of the text attribute mark_attr, as a write after the run would. With
+// lead_space the run is one space cell in attr at (row, col) followed by the
+// text run from the next cell on.
 void put_run(int row, int col, const uint8_t* text, unsigned length, uint8_t attr, unsigned width,
-             int mark_index, uint8_t mark_attr) {
-  const unsigned cells = width > length ? width : length;
+             int mark_index, uint8_t mark_attr, bool lead_space = false) {
+  const unsigned cells = (width > length ? width : length) + (lead_space ? 1u : 0u);
   const int64_t start = run_cell(row, col, 0);
   const uint16_t seg = video_seg();
   if (seg == 0 || start < 0 || start >= kPageBytes || cells == 0) return;
@@ -148,38 +150,60 @@ void put_run(int row, int col, const uint8_t* text, unsigned length, uint8_t att
   uint8_t local[kPageBytes];
   uint8_t* in_place = far_span(seg, static_cast<uint16_t>(start), 2 * n);
   uint8_t* run = in_place != nullptr ? in_place : local;
-  const uint32_t chars = std::min<uint32_t>(n, length);
-  text_cells(run, text, attr, chars);
-  fill_cells(run + 2 * chars, static_cast<uint16_t>(attr << 8 | kSpace), n - chars);
-  if (mark_index >= 0 && static_cast<uint32_t>(mark_index) < n) run[2 * mark_index + 1] = mark_attr;
+  uint8_t* cell = run;
+  uint32_t left = n;
+  if (lead_space) {
+    cell[0] = kSpace;
+    cell[1] = attr;
+    cell += 2;
+    --left;
+  }
+  const uint32_t chars = std::min<uint32_t>(left, length);
+  text_cells(cell, text, attr, chars);
+  fill_cells(cell + 2 * chars, static_cast<uint16_t>(attr << 8 | kSpace), left - chars);
+  if (mark_index >= 0 && static_cast<uint32_t>(mark_index) < left)
+    cell[2 * mark_index + 1] = mark_attr;
   if (in_place == nullptr) page_write_block(static_cast<uint32_t>(start), run, 2 * n);
 }
 
 // One row of a framed window: the edge cell at left, w inner cells from
-// left + 1 on, the edge cell at right, in that order. When the three lie
-// side by side inside the row they go out as one block; otherwise (a window
-// turned inside out, or one reaching past the screen) cell by cell, each cell
-// off the screen dropped.
+// left + 1 on, the edge cell at right, in that order, then, when shadow_attr
+// is 0 or more, the attribute bytes of the two cells right of the window (the
+// shadow beside it). When the cells lie side by side inside the row they are
+// built in place as one run; otherwise (a window turned inside out, or one
+// reaching past the screen) cell by cell, each cell off the screen dropped.
 void frame_row(int row, int left, int right, uint8_t w, uint8_t left_ch, uint8_t inner_ch,
-               uint8_t right_ch, uint8_t edge_attr, uint8_t inner_attr) {
+               uint8_t right_ch, uint8_t edge_attr, uint8_t inner_attr, int shadow_attr = -1) {
   const uint16_t seg = video_seg();
   if (seg == 0) return;
   if (right == left + w + 1 && right < kScreenCols && row >= 0 && row < kScreenRows) {
+    const bool shadow_fits = shadow_attr >= 0 && right + 2 < kScreenCols;
+    const uint32_t cells = w + 2u + (shadow_fits ? 2u : 0u);
     const auto off = static_cast<uint32_t>(row) * kRowBytes + static_cast<uint32_t>(left) * 2;
+    // In place when the run lies in one piece of memory; else through a copy
+    // that keeps the characters under the shadow.
     uint8_t local[2 * kScreenCols];
-    uint8_t* in_place = far_span(seg, static_cast<uint16_t>(off), 2u * (w + 2u));
-    uint8_t* cells = in_place != nullptr ? in_place : local;
-    cells[0] = left_ch;
-    cells[1] = edge_attr;
-    fill_cells(cells + 2, static_cast<uint16_t>(inner_attr << 8 | inner_ch), w);
-    cells[2 * (w + 1)] = right_ch;
-    cells[2 * (w + 1) + 1] = edge_attr;
-    if (in_place == nullptr) page_write_block(off, cells, 2u * (w + 2u));
+    uint8_t* in_place = far_span(seg, static_cast<uint16_t>(off), 2 * cells);
+    uint8_t* run = in_place != nullptr ? in_place : local;
+    if (in_place == nullptr) far_read_block(seg, static_cast<uint16_t>(off), local, 2 * cells);
+    run[0] = left_ch;
+    run[1] = edge_attr;
+    fill_cells(run + 2, static_cast<uint16_t>(inner_attr << 8 | inner_ch), w);
+    run[2 * (w + 1)] = right_ch;
+    run[2 * (w + 1) + 1] = edge_attr;
+    if (shadow_fits) {  // attributes only: the characters under the shadow stay
+      run[2 * (w + 2) + 1] = static_cast<uint8_t>(shadow_attr);
+      run[2 * (w + 3) + 1] = static_cast<uint8_t>(shadow_attr);
+    }
+    if (in_place == nullptr) page_write_block(off, run, 2 * cells);
+    if (shadow_attr >= 0 && !shadow_fits)
+      row_fill(row, right + 1, 2, 0, static_cast<uint8_t>(shadow_attr));
     return;
   }
   screen_put_cell(row, left, left_ch, edge_attr);
   row_fill(row, left + 1, w, inner_ch, inner_attr);
   screen_put_cell(row, right, right_ch, edge_attr);
+  if (shadow_attr >= 0) row_fill(row, right + 1, 2, 0, static_cast<uint8_t>(shadow_attr));
 }
 
 mouse::MouseState& mouse_flags() {
@@ -240,11 +264,16 @@ void draw_frame(uint8_t left, uint8_t top, uint8_t right, uint8_t bottom, uint8_
     frame_row(top, left, right, w, box[kTopLeft], box[kHorizontal], box[kTopRight], frame_attr,
               frame_attr);
   }
+  // The shadow beside a framed window that is not turned inside out goes
+  // with the rows it stands on (top + 1 to bottom); its cells are disjoint
+  // from every other row's, so the page ends up as when it is drawn after.
+  const bool shadow_with_rows = shadow && framed && top < bottom && left < right;
+  const int beside_attr = shadow_with_rows ? shadow_attr : -1;
   for (int j = 0; j < h; ++j) {
     const int row = first_row + j;
     if (framed) {
       const uint8_t v = kBoxStyles[style][kVertical];
-      frame_row(row, left, right, w, v, kSpace, v, frame_attr, fill_attr);
+      frame_row(row, left, right, w, v, kSpace, v, frame_attr, fill_attr, beside_attr);
     } else {
       row_fill(row, first_col, w, kSpace, fill_attr);
     }
@@ -252,14 +281,16 @@ void draw_frame(uint8_t left, uint8_t top, uint8_t right, uint8_t bottom, uint8_
   if (framed) {
     const uint8_t* box = kBoxStyles[style];
     frame_row(bottom, left, right, w, box[kBottomLeft], box[kHorizontal], box[kBottomRight],
-              frame_attr, frame_attr);
+              frame_attr, frame_attr, beside_attr);
   }
   if (shadow) {
     // Attribute bytes only: the characters under the shadow stay visible.
     const auto below = static_cast<uint8_t>(right - left + 1);
     row_fill(bottom + 1, left + 2, below, 0, shadow_attr);
-    const auto beside = static_cast<uint8_t>(bottom - top);
-    for (int j = 0; j < beside; ++j) row_fill(top + 1 + j, right + 1, 2, 0, shadow_attr);
+    if (!shadow_with_rows) {
+      const auto beside = static_cast<uint8_t>(bottom - top);
+      for (int j = 0; j < beside; ++j) row_fill(top + 1 + j, right + 1, 2, 0, shadow_attr);
+    }
   }
 }
 
@@ -286,10 +317,16 @@ void draw_menu_items() {
       const int col = (framed ? hc.left + 1 : hc.left) + it.position - 1;
       put_run(row, col, it.text, it.text_length, attr, 0, mark, mark_attr);
     } else if (framed) {
+      // A space at the left edge, then the text from the next cell on: one
+      // run when both start on the same row of the screen.
       const int row = hc.top + it.position;
-      screen_put_cell(row, hc.left + 1, kSpace, attr);
-      put_run(row, hc.left + 2, it.text, it.text_length, attr,
-              static_cast<uint8_t>(hc.right - hc.left - 2), mark, mark_attr);
+      const auto width = static_cast<uint8_t>(hc.right - hc.left - 2);
+      if (row < kScreenRows && hc.left + 2 < kScreenCols) {
+        put_run(row, hc.left + 1, it.text, it.text_length, attr, width, mark, mark_attr, true);
+      } else {
+        screen_put_cell(row, hc.left + 1, kSpace, attr);
+        put_run(row, hc.left + 2, it.text, it.text_length, attr, width, mark, mark_attr);
+      }
     } else {
       put_run(hc.top + it.position - 1, hc.left, it.text, it.text_length, attr,
               static_cast<uint8_t>(hc.right - hc.left + 1), mark, mark_attr);

@@ -278,6 +278,15 @@ TEST_F(MenuScreen, NothingIsWrittenOffTheScreen) {
   last.frame_style = 10;
   show(last);
   expect_cells(24, 70, "Lagerbesta", kSelected);
+  // The space before a framed item's text is a cell of its own: it stays
+  // when the text would start past the row, and is not moved by it.
+  fill_screen('.', kBack);
+  show(window(78, 3, 79, 6, {item("Ab", 1, 1)}));
+  expect_cells(4, 79, " ", kSelected);
+  expect_cells(5, 0, "..", kBack);
+  show(window(77, 8, 79, 11, {item("Ab", 1, 1)}));
+  expect_cells(9, 78, " A", kSelected);
+  expect_cells(10, 0, "b", kSelected);
 
   // A window turned inside out and one far off the screen.
   fill_screen('.', kBack);
