@@ -35,6 +35,22 @@ void post(Value v) {
   f->posted = true;
 }
 
+// Numbers and logicals are written into the frame's result field by field:
+// no temporary value is built and copied on this path of nearly every call.
+Value* post_scalar(Value::Kind kind) {
+  CallFrame* f = frame();
+  if (f == nullptr) return nullptr;
+  Value& r = f->result;
+  r.kind = kind;
+  r.num = 0;
+  r.log = false;
+  r.date = 0;
+  if (r.text) r.text.reset();
+  if (r.array) r.array.reset();
+  f->posted = true;
+  return &r;
+}
+
 }  // namespace
 
 int16_t number_to_int16(double d) {
@@ -105,13 +121,13 @@ void host_ret_string_len(const uint8_t* p, uint32_t len) {
   post(Value::character(std::string_view(reinterpret_cast<const char*>(p), len)));
 }
 void host_ret_int(int16_t v) {
-  post(Value::number(v));
+  if (Value* r = post_scalar(Value::Kind::Numeric)) r->num = v;
 }
 void host_ret_long(int32_t v) {
-  post(Value::number(v));
+  if (Value* r = post_scalar(Value::Kind::Numeric)) r->num = v;
 }
 void host_ret_logical(int v) {
-  post(Value::logical(v != 0));
+  if (Value* r = post_scalar(Value::Kind::Logical)) r->log = v != 0;
 }
 void host_ret_none() {}
 

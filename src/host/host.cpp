@@ -59,57 +59,59 @@ void Host::define(std::string_view name, NativeFunction fn) {
   for (char c : name)
     if (std::islower(static_cast<unsigned char>(c)))
       throw std::invalid_argument("symbol not upper case");
-  symbols_[std::string(name)] = fn;
+  if (!symbols_.insert(name, fn)) throw std::length_error("symbol table full");
 }
 
 bool Host::defined(std::string_view name) const {
-  return symbols_.find(name) != symbols_.end();
+  return symbols_.find(name) != nullptr;
 }
 
 std::vector<std::string> Host::names() const {
   std::vector<std::string> out;
-  for (const auto& [n, f] : symbols_) out.push_back(n);
+  symbols_.for_each([&](const SymbolTable::Entry& e) { out.emplace_back(e.name()); });
   std::sort(out.begin(), out.end());
   return out;
 }
 
-std::optional<Value> Host::call(std::string_view name, std::vector<Value> args,
-                                std::vector<bool> byref) {
-  auto it = symbols_.find(name);
-  if (it == symbols_.end()) return std::nullopt;
+std::optional<Value> Host::call(std::string_view name, std::vector<Value>& args,
+                                std::vector<bool>& byref) {
+  const SymbolTable::Entry* it = symbols_.find(name);
+  if (it == nullptr) return std::nullopt;
   if (depth_ == frames_.size()) frames_.push_back(std::make_unique<CallFrame>());
   CallFrame& frame = *frames_[depth_];
-  frame.name = it->first;
-  frame.args = std::move(args);
-  frame.byref = std::move(byref);
-  frame.byref.resize(frame.args.size(), false);
-  frame.result = Value::logical(false);
-  frame.posted = false;
-  frame.scratch.clear();
+  frame.name = it->name();
+  // Swapped in rather than assigned, and only when there is something: the
+  // frame keeps the capacity of its earlier calls, and a call without
+  // arguments moves nothing.
+  if (!args.empty()) frame.args.swap(args);
+  if (!byref.empty()) frame.byref.swap(byref);
+  if (frame.byref.size() != frame.args.size()) frame.byref.resize(frame.args.size(), false);
+  frame.posted = false;  // the result of the frame's last call is not looked at
+  if (!frame.scratch.empty()) frame.scratch.clear();
   frame.blocks_at_entry = blocks_.size();
   ++depth_;
   Host* previous = current_;
   current_ = this;
   struct Pop {  // the frame goes, whatever the function does
-    Host& h;
+    size_t& depth;
+    CallFrame& f;
     Host* prev;
     ~Pop() {
       current_ = prev;
-      CallFrame& f = *h.frames_[--h.depth_];
-      f.args.clear();  // values given up now, as the host's evaluation stack drops them
+      --depth;
+      // The values are given up now, as the host's evaluation stack drops them.
+      if (!f.args.empty()) f.args.clear();
+      if (!f.byref.empty()) f.byref.clear();
     }
   };
-  Value result;
-  {
-    Pop pop{*this, previous};
-    it->second();
-    if (blocks_.size() > frame.blocks_at_entry)
-      faults_.push_back(std::string(frame.name) + ": " +
-                        std::to_string(blocks_.size() - frame.blocks_at_entry) +
-                        " block(s) not given back");
-    result = frame.posted ? std::move(frame.result) : Value::logical(false);
-  }
-  return result;
+  Pop pop{depth_, frame, previous};
+  it->fn();
+  if (blocks_.size() > frame.blocks_at_entry) [[unlikely]]
+    faults_.push_back(std::string(frame.name) + ": " +
+                      std::to_string(blocks_.size() - frame.blocks_at_entry) +
+                      " block(s) not given back");
+  if (!frame.posted) return Value::logical(false);
+  return std::optional<Value>(std::move(frame.result));
 }
 
 // --- Heap -------------------------------------------------------------------

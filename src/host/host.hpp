@@ -11,15 +11,13 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
+#include "host/symbols.hpp"
 #include "host/value.hpp"
 #include "platform/machine.hpp"
 
 namespace kelter::host {
-
-using NativeFunction = void (*)();
 
 // One call of a native function: its arguments, whether each was passed by
 // reference, and the value posted so far.
@@ -74,8 +72,10 @@ class Host {
   bool defined(std::string_view name) const;
   std::vector<std::string> names() const;
   // Calls a native function by name; nullopt when the name is unknown.
-  std::optional<Value> call(std::string_view name, std::vector<Value> args,
-                            std::vector<bool> byref = {});
+  // The argument vectors are taken over: they come back holding whatever
+  // the frame held before.
+  std::optional<Value> call(std::string_view name, std::vector<Value>& args,
+                            std::vector<bool>& byref);
   CallFrame* frame() { return depth_ == 0 ? nullptr : frames_[depth_ - 1].get(); }
 
   // --- Heap ----------------------------------------------------------------
@@ -128,13 +128,7 @@ class Host {
   void check_guard(uint32_t at, const Block& b, std::string_view what);
 
   platform::Machine& machine_;
-  // Hashed with heterogeneous lookup: a call by name costs one hash of the
-  // name and one comparison, and no string is built for it.
-  struct NameHash {
-    using is_transparent = void;
-    size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
-  };
-  std::unordered_map<std::string, NativeFunction, NameHash, std::equal_to<>> symbols_;
+  SymbolTable symbols_;
   // Frames are kept for reuse: a call takes the next one and gives it back on
   // return, so a call allocates nothing for its frame once the depth was reached.
   std::vector<std::unique_ptr<CallFrame>> frames_;

@@ -16,27 +16,6 @@ Value Value::memo(std::string_view s) {
   return v;
 }
 
-Value Value::number(double d) {
-  Value v;
-  v.kind = Kind::Numeric;
-  v.num = d;
-  return v;
-}
-
-Value Value::logical(bool b) {
-  Value v;
-  v.kind = Kind::Logical;
-  v.log = b;
-  return v;
-}
-
-Value Value::make_date(int32_t d) {
-  Value v;
-  v.kind = Kind::Date;
-  v.date = d;
-  return v;
-}
-
 Value Value::make_array(ArrayStore elements) {
   Value v;
   v.kind = Kind::Array;

@@ -50,12 +50,29 @@ struct Value {
   std::shared_ptr<TextStore> text;    // Character and Memo
   std::shared_ptr<ArrayStore> array;  // Array: shared by reference, as in the host language
 
+  // The scalar kinds are built inline: a posted number or logical is on the
+  // path of every call.
   static Value undef() { return Value{}; }
   static Value character(std::string_view s);
   static Value memo(std::string_view s);
-  static Value number(double d);
-  static Value logical(bool b);
-  static Value make_date(int32_t d);
+  static Value number(double d) {
+    Value v;
+    v.kind = Kind::Numeric;
+    v.num = d;
+    return v;
+  }
+  static Value logical(bool b) {
+    Value v;
+    v.kind = Kind::Logical;
+    v.log = b;
+    return v;
+  }
+  static Value make_date(int32_t d) {
+    Value v;
+    v.kind = Kind::Date;
+    v.date = d;
+    return v;
+  }
   static Value make_array(ArrayStore elements);
 
   uint16_t type_code() const;

@@ -24,12 +24,6 @@ Session::Session() {
   install_library();
 }
 
-void Session::make_current() {
-  machine.make_current();
-  host.make_current();
-  lib.make_current();
-}
-
 void Session::install_library() {
   keyboard_display::register_exports(host);
   system::register_exports(host);
@@ -51,12 +45,6 @@ void Session::reset() {
   host.reset();
   lib.reset();
   install_library();
-}
-
-std::optional<host::Value> Session::call(std::string_view name, std::vector<host::Value> args,
-                                         std::vector<bool> byref) {
-  make_current();
-  return host.call(name, std::move(args), std::move(byref));
 }
 
 }  // namespace kelter::library

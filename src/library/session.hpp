@@ -21,11 +21,18 @@ class Session {
   // Machine, host and library back to their state at program start.
   void reset();
   // Makes this session the one that native code and interrupts work on.
-  void make_current();
+  void make_current() {
+    machine.make_current();
+    host.make_current();
+    lib.make_current();
+  }
 
   // Calls an exported function by name, as application bytecode does.
   std::optional<host::Value> call(std::string_view name, std::vector<host::Value> args = {},
-                                  std::vector<bool> byref = {});
+                                  std::vector<bool> byref = {}) {
+    make_current();
+    return host.call(name, args, byref);
+  }
 
   platform::Machine machine;
   host::Host host{machine};

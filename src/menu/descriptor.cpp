@@ -54,8 +54,9 @@ uint32_t menu_item_at(const Descriptor& d, unsigned n) {
   return d.has(off) ? off : 0;
 }
 
-Item menu_item(const Descriptor& d, unsigned n) {
-  const uint32_t off = menu_item_at(d, n);
+namespace {
+
+Item item_record(const Descriptor& d, uint32_t off) {
   if (off == 0 || !whole_item_record(d, off)) return Item{};
   Item it;
   it.off = off;
@@ -69,6 +70,18 @@ Item menu_item(const Descriptor& d, unsigned n) {
   it.text = d.bytes + off + kItemText;
   it.text_length = static_cast<uint8_t>(it.length - kItemText);
   return it;
+}
+
+}  // namespace
+
+Item menu_item(const Descriptor& d, unsigned n) {
+  return item_record(d, menu_item_at(d, n));
+}
+
+Item menu_item_after(const Descriptor& d, const Item& it) {
+  // A present item's record is whole, so the next one starts right after it.
+  const uint32_t next = it.off + it.length;
+  return item_record(d, d.has(next) ? next : 0);
 }
 
 Title menu_title(const Descriptor& d, unsigned item_count) {

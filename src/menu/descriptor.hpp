@@ -104,6 +104,9 @@ struct Item {
 uint32_t menu_item_at(const Descriptor& d, unsigned n);
 // Item n (1..count) decoded; absent when n is 0 or its record is not whole.
 Item menu_item(const Descriptor& d, unsigned n);
+// The item after a present one, as menu_item(d, n + 1) gives it, without
+// walking the records from the first again.
+Item menu_item_after(const Descriptor& d, const Item& it);
 // The title text after item count items: length 0 for none, also when the
 // title record does not lie whole inside the descriptor.
 struct Title {

@@ -5,6 +5,8 @@
 #include "menu/screen.hpp"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 
 #include "host/extend.hpp"
 #include "library/state.hpp"
@@ -82,7 +84,8 @@ void row_fill(int row, int col, int count, uint8_t ch, uint8_t attr) {
   const int from = col < 0 ? 0 : col;
   const int to = col + count > kScreenCols ? kScreenCols : col + count;
   if (from >= to) return;
-  const auto off = static_cast<uint16_t>(static_cast<uint32_t>(row) * kRowBytes + static_cast<uint32_t>(from) * 2);
+  const auto off = static_cast<uint16_t>(static_cast<uint32_t>(row) * kRowBytes +
+                                         static_cast<uint32_t>(from) * 2);
   const auto cells = static_cast<uint32_t>(to - from);
   if (ch != 0)
     far_fill16(seg, off, static_cast<uint16_t>(attr << 8 | ch), cells);
@@ -90,9 +93,117 @@ void row_fill(int row, int col, int count, uint8_t ch, uint8_t attr) {
     far_fill_stride(seg, static_cast<uint16_t>(off + 1), attr, cells, 2);
 }
 
-void run_put_attr(int row, int col, unsigned index, uint8_t attr) {
-  const int64_t off = run_cell(row, col, index);
-  if (off >= 0) page_write(static_cast<uint32_t>(off) + 1, attr);
+// n cells of one character and attribute into a buffer, eight at a time.
+void fill_cells(uint8_t* dst, uint16_t cell, uint32_t n) {
+  const uint64_t four = 0x0001000100010001ull * cell;
+  const uint64_t eight[2] = {four, four};
+  uint32_t i = 0;
+  for (; i + 8 <= n; i += 8) std::memcpy(dst + 2 * i, eight, 16);
+  for (; i + 4 <= n; i += 4) std::memcpy(dst + 2 * i, &four, 8);
+  for (; i < n; ++i) std::memcpy(dst + 2 * i, &cell, 2);
+}
+
+// n characters of a text, each with the attribute, into a buffer: four
+// characters are spread into the low bytes of four cells at a time.
+void text_cells(uint8_t* dst, const uint8_t* text, uint8_t attr, uint32_t n) {
+  const uint64_t attrs = 0x0100010001000100ull * attr;
+  uint32_t i = 0;
+  for (; i + 4 <= n; i += 4) {
+    uint32_t c;
+    std::memcpy(&c, text + i, 4);
+    uint64_t t = c;
+    t = (t | (t << 16)) & 0x0000FFFF0000FFFFull;
+    t = (t | (t << 8)) & 0x00FF00FF00FF00FFull;
+    // The spread is in memory order on a little-endian host only.
+    if constexpr (std::endian::native == std::endian::little) {
+      t |= attrs;
+      std::memcpy(dst + 2 * i, &t, 8);
+    } else {
+      for (uint32_t k = 0; k < 4; ++k) {
+        dst[2 * (i + k)] = text[i + k];
+        dst[2 * (i + k) + 1] = attr;
+      }
+    }
+  }
+  for (; i < n; ++i) {
+    dst[2 * i] = text[i];
+    dst[2 * i + 1] = attr;
+  }
+}
+
+// A text run: the text in attribute attr, padded with spaces to width
+// cells, in memory order from (row, col) on, written in place. The run goes
+// on past column 79; a run that starts off the screen writes nothing, cells
+// past the page's end are dropped. A mark_index of 0 or more gives that cell
+// of the text attribute mark_attr, as a write after the run would. With
+// lead_space the run is one space cell in attr at (row, col) followed by the
+// text run from the next cell on.
+void put_run(int row, int col, const uint8_t* text, unsigned length, uint8_t attr, unsigned width,
+             int mark_index, uint8_t mark_attr, bool lead_space = false) {
+  const unsigned cells = (width > length ? width : length) + (lead_space ? 1u : 0u);
+  const int64_t start = run_cell(row, col, 0);
+  const uint16_t seg = video_seg();
+  if (seg == 0 || start < 0 || start >= kPageBytes || cells == 0) return;
+  const auto n = static_cast<uint32_t>(
+      std::min<int64_t>(cells, (kPageBytes - start) / 2));  // the cells inside the page
+  // Built in place in video memory when the run lies in one piece there.
+  uint8_t local[kPageBytes];
+  uint8_t* in_place = far_span(seg, static_cast<uint16_t>(start), 2 * n);
+  uint8_t* run = in_place != nullptr ? in_place : local;
+  uint8_t* cell = run;
+  uint32_t left = n;
+  if (lead_space) {
+    cell[0] = kSpace;
+    cell[1] = attr;
+    cell += 2;
+    --left;
+  }
+  const uint32_t chars = std::min<uint32_t>(left, length);
+  text_cells(cell, text, attr, chars);
+  fill_cells(cell + 2 * chars, static_cast<uint16_t>(attr << 8 | kSpace), left - chars);
+  if (mark_index >= 0 && static_cast<uint32_t>(mark_index) < left)
+    cell[2 * mark_index + 1] = mark_attr;
+  if (in_place == nullptr) page_write_block(static_cast<uint32_t>(start), run, 2 * n);
+}
+
+// One row of a framed window: the edge cell at left, w inner cells from
+// left + 1 on, the edge cell at right, in that order, then, when shadow_attr
+// is 0 or more, the attribute bytes of the two cells right of the window (the
+// shadow beside it). When the cells lie side by side inside the row they are
+// built in place as one run; otherwise (a window turned inside out, or one
+// reaching past the screen) cell by cell, each cell off the screen dropped.
+void frame_row(int row, int left, int right, uint8_t w, uint8_t left_ch, uint8_t inner_ch,
+               uint8_t right_ch, uint8_t edge_attr, uint8_t inner_attr, int shadow_attr = -1) {
+  const uint16_t seg = video_seg();
+  if (seg == 0) return;
+  if (right == left + w + 1 && right < kScreenCols && row >= 0 && row < kScreenRows) {
+    const bool shadow_fits = shadow_attr >= 0 && right + 2 < kScreenCols;
+    const uint32_t cells = w + 2u + (shadow_fits ? 2u : 0u);
+    const auto off = static_cast<uint32_t>(row) * kRowBytes + static_cast<uint32_t>(left) * 2;
+    // In place when the run lies in one piece of memory; else through a copy
+    // that keeps the characters under the shadow.
+    uint8_t local[2 * kScreenCols];
+    uint8_t* in_place = far_span(seg, static_cast<uint16_t>(off), 2 * cells);
+    uint8_t* run = in_place != nullptr ? in_place : local;
+    if (in_place == nullptr) far_read_block(seg, static_cast<uint16_t>(off), local, 2 * cells);
+    run[0] = left_ch;
+    run[1] = edge_attr;
+    fill_cells(run + 2, static_cast<uint16_t>(inner_attr << 8 | inner_ch), w);
+    run[2 * (w + 1)] = right_ch;
+    run[2 * (w + 1) + 1] = edge_attr;
+    if (shadow_fits) {  // attributes only: the characters under the shadow stay
+      run[2 * (w + 2) + 1] = static_cast<uint8_t>(shadow_attr);
+      run[2 * (w + 3) + 1] = static_cast<uint8_t>(shadow_attr);
+    }
+    if (in_place == nullptr) page_write_block(off, run, 2 * cells);
+    if (shadow_attr >= 0 && !shadow_fits)
+      row_fill(row, right + 1, 2, 0, static_cast<uint8_t>(shadow_attr));
+    return;
+  }
+  screen_put_cell(row, left, left_ch, edge_attr);
+  row_fill(row, left + 1, w, inner_ch, inner_attr);
+  screen_put_cell(row, right, right_ch, edge_attr);
+  if (shadow_attr >= 0) row_fill(row, right + 1, 2, 0, static_cast<uint8_t>(shadow_attr));
 }
 
 mouse::MouseState& mouse_flags() {
@@ -126,25 +237,14 @@ void screen_put_cell(int row, int col, uint8_t ch, uint8_t attr) {
   // A cell off the screen is dropped: it must not wrap onto the next row.
   if (!on_screen(row, col)) return;
   const auto off = static_cast<uint32_t>(row) * kRowBytes + static_cast<uint32_t>(col) * 2;
-  if (ch != 0) page_write(off, ch);  // character 0: the attribute alone
-  page_write(off + 1, attr);
+  if (ch == 0) return page_write(off + 1, attr);  // character 0: the attribute alone
+  const uint16_t seg = video_seg();
+  if (seg != 0) far_write16(seg, static_cast<uint16_t>(off), static_cast<uint16_t>(attr << 8 | ch));
 }
 
 void screen_put_text(int row, int col, const uint8_t* text, unsigned length, uint8_t attr,
                      unsigned width) {
-  // The text runs on in memory order past column 79; a run that starts off
-  // the screen writes nothing, cells past the page's end are dropped.
-  const unsigned cells = width > length ? width : length;
-  const int64_t start = run_cell(row, col, 0);
-  if (start < 0 || start >= kPageBytes || cells == 0) return;
-  const auto n = static_cast<uint32_t>(
-      std::min<int64_t>(cells, (kPageBytes - start) / 2));  // the cells inside the page
-  uint8_t run[kPageBytes];
-  for (uint32_t i = 0; i < n; ++i) {
-    run[2 * i] = i < length ? text[i] : kSpace;
-    run[2 * i + 1] = attr;
-  }
-  page_write_block(static_cast<uint32_t>(start), run, 2 * n);
+  put_run(row, col, text, length, attr, width, -1, 0);
 }
 
 void draw_frame(uint8_t left, uint8_t top, uint8_t right, uint8_t bottom, uint8_t style,
@@ -161,30 +261,35 @@ void draw_frame(uint8_t left, uint8_t top, uint8_t right, uint8_t bottom, uint8_
   const int first_row = framed ? top + 1 : top;
   if (framed) {
     const uint8_t* box = kBoxStyles[style];
-    screen_put_cell(top, left, box[kTopLeft], frame_attr);
-    row_fill(top, first_col, w, box[kHorizontal], frame_attr);
-    screen_put_cell(top, right, box[kTopRight], frame_attr);
+    frame_row(top, left, right, w, box[kTopLeft], box[kHorizontal], box[kTopRight], frame_attr,
+              frame_attr);
   }
+  // The shadow beside a framed window that is not turned inside out goes
+  // with the rows it stands on (top + 1 to bottom); its cells are disjoint
+  // from every other row's, so the page ends up as when it is drawn after.
+  const bool shadow_with_rows = shadow && framed && top < bottom && left < right;
+  const int beside_attr = shadow_with_rows ? shadow_attr : -1;
   for (int j = 0; j < h; ++j) {
     const int row = first_row + j;
-    if (framed) screen_put_cell(row, left, kBoxStyles[style][kVertical], frame_attr);
-    row_fill(row, first_col, w, kSpace, fill_attr);
-    if (framed) screen_put_cell(row, right, kBoxStyles[style][kVertical], frame_attr);
+    if (framed) {
+      const uint8_t v = kBoxStyles[style][kVertical];
+      frame_row(row, left, right, w, v, kSpace, v, frame_attr, fill_attr, beside_attr);
+    } else {
+      row_fill(row, first_col, w, kSpace, fill_attr);
+    }
   }
   if (framed) {
     const uint8_t* box = kBoxStyles[style];
-    screen_put_cell(bottom, left, box[kBottomLeft], frame_attr);
-    row_fill(bottom, first_col, w, box[kHorizontal], frame_attr);
-    screen_put_cell(bottom, right, box[kBottomRight], frame_attr);
+    frame_row(bottom, left, right, w, box[kBottomLeft], box[kHorizontal], box[kBottomRight],
+              frame_attr, frame_attr, beside_attr);
   }
   if (shadow) {
     // Attribute bytes only: the characters under the shadow stay visible.
     const auto below = static_cast<uint8_t>(right - left + 1);
     row_fill(bottom + 1, left + 2, below, 0, shadow_attr);
-    const auto beside = static_cast<uint8_t>(bottom - top);
-    for (int j = 0; j < beside; ++j) {
-      screen_put_cell(top + 1 + j, right + 1, 0, shadow_attr);
-      screen_put_cell(top + 1 + j, right + 2, 0, shadow_attr);
+    if (!shadow_with_rows) {
+      const auto beside = static_cast<uint8_t>(bottom - top);
+      for (int j = 0; j < beside; ++j) row_fill(top + 1 + j, right + 1, 2, 0, shadow_attr);
     }
   }
 }
@@ -195,34 +300,37 @@ void draw_menu_items() {
   const HeaderCopy& hc = st.header;
   const uint8_t cur = d.byte(kDescCurrentItem);
   const bool framed = hc.frame_style < kNoFrame;
+  Item it;
   for (unsigned n = 1; n <= st.item_count; ++n) {
-    const Item it = menu_item(d, n);
+    it = n == 1 ? menu_item(d, 1) : menu_item_after(d, it);
     if (!it.present()) return;  // no record after a missing one
     uint8_t attr = st.attr[kSlotNormal];
     if (n == cur)
       attr = st.attr[kSlotSelected];
     else if (it.disabled())
       attr = st.attr[kSlotDisabled];
-    int row = 0, col = 0;
-    if (hc.orientation != 0) {
-      row = framed ? hc.top + 1 : hc.top;
-      col = (framed ? hc.left + 1 : hc.left) + it.position - 1;
-      screen_put_text(row, col, it.text, it.text_length, attr, 0);
-    } else if (framed) {
-      row = hc.top + it.position;
-      col = hc.left + 2;
-      screen_put_cell(row, hc.left + 1, kSpace, attr);
-      screen_put_text(row, col, it.text, it.text_length, attr,
-                      static_cast<uint8_t>(hc.right - hc.left - 2));
-    } else {
-      row = hc.top + it.position - 1;
-      col = hc.left;
-      screen_put_text(row, col, it.text, it.text_length, attr,
-                      static_cast<uint8_t>(hc.right - hc.left + 1));
-    }
     // The hot-key mark: ordinary items only, not the bar, not disabled ones.
-    if (n != cur && !it.disabled() && it.hotkey_index() >= 0)
-      run_put_attr(row, col, static_cast<unsigned>(it.hotkey_index()), st.attr[kSlotHotkey]);
+    const int mark = n != cur && !it.disabled() ? it.hotkey_index() : -1;
+    const uint8_t mark_attr = st.attr[kSlotHotkey];
+    if (hc.orientation != 0) {
+      const int row = framed ? hc.top + 1 : hc.top;
+      const int col = (framed ? hc.left + 1 : hc.left) + it.position - 1;
+      put_run(row, col, it.text, it.text_length, attr, 0, mark, mark_attr);
+    } else if (framed) {
+      // A space at the left edge, then the text from the next cell on: one
+      // run when both start on the same row of the screen.
+      const int row = hc.top + it.position;
+      const auto width = static_cast<uint8_t>(hc.right - hc.left - 2);
+      if (row < kScreenRows && hc.left + 2 < kScreenCols) {
+        put_run(row, hc.left + 1, it.text, it.text_length, attr, width, mark, mark_attr, true);
+      } else {
+        screen_put_cell(row, hc.left + 1, kSpace, attr);
+        put_run(row, hc.left + 2, it.text, it.text_length, attr, width, mark, mark_attr);
+      }
+    } else {
+      put_run(hc.top + it.position - 1, hc.left, it.text, it.text_length, attr,
+              static_cast<uint8_t>(hc.right - hc.left + 1), mark, mark_attr);
+    }
   }
 }
 

@@ -35,6 +35,9 @@ void far_fill_stride(uint16_t seg, uint16_t off, uint8_t v, uint32_t count, uint
 void far_fill16(uint16_t seg, uint16_t off, uint16_t v, uint32_t count) {
   pc().cpu_fill16(seg, off, v, count);
 }
+uint8_t* far_span(uint16_t seg, uint16_t off, uint32_t n) {
+  return pc().cpu_span(seg, off, n);
+}
 FarPtr far_read_ptr(uint16_t seg, uint16_t off) {
   const uint16_t o = far_read16(seg, off);
   return FarPtr{far_read16(seg, static_cast<uint16_t>(off + 2)), o};

@@ -24,6 +24,9 @@ void far_read_block(uint16_t seg, uint16_t off, uint8_t* dst, uint32_t n);
 void far_fill_stride(uint16_t seg, uint16_t off, uint8_t v, uint32_t count, uint16_t step);
 // count words of v from seg:off on (REP STOSW).
 void far_fill16(uint16_t seg, uint16_t off, uint16_t v, uint32_t count);
+// n bytes from seg:off on to be stored in place (see Machine::cpu_span); null
+// when they wrap.
+uint8_t* far_span(uint16_t seg, uint16_t off, uint32_t n);
 uint8_t port_in8(uint16_t port);
 void port_out8(uint16_t port, uint8_t v);
 // INT n with the register block.

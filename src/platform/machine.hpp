@@ -80,6 +80,17 @@ class Machine {
   void cpu_read_block(uint16_t seg, uint16_t off, uint8_t* dst, uint32_t n);
   void cpu_fill_stride(uint16_t seg, uint16_t off, uint8_t v, uint32_t count, uint16_t step);
   void cpu_fill16(uint16_t seg, uint16_t off, uint16_t v, uint32_t count);
+  // The n bytes from seg:off on as one run of memory, for a string instruction
+  // that stores them in place: one instruction boundary, then the caller
+  // writes through the pointer before it makes any other bus access. Null
+  // when the run would wrap at the segment's or the address space's end; the
+  // caller then moves its bytes with cpu_write_block.
+  uint8_t* cpu_span(uint16_t seg, uint16_t off, uint32_t n) {
+    boundary();
+    const uint32_t at = linear(seg, off);
+    if (off + n > 0x10000u || at + n > kMemorySize) return nullptr;
+    return mem_.data() + at;
+  }
   uint16_t cpu_read16(uint16_t seg, uint16_t off);
   void cpu_write16(uint16_t seg, uint16_t off, uint16_t v);
   uint8_t in8(uint16_t port);

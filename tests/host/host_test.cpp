@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <stdexcept>
+#include <string>
 
 #include "fixture.hpp"
 #include "host/extend.hpp"
@@ -76,6 +78,12 @@ void scratch_writes() {
   host_ret_long(static_cast<int32_t>(std::strlen(reinterpret_cast<char*>(p)) + host_arg_length(1)));
 }
 
+void post_text_then_number() {
+  host_ret_string("text");
+  host_ret_int(-5);
+}
+void noop() {}
+
 class HostTest : public SessionTest {
  protected:
   void SetUp() override {
@@ -88,6 +96,7 @@ class HostTest : public SessionTest {
     s.host.define("FREESIZE", free_wrong_size);
     s.host.define("OVERRUN", overrun);
     s.host.define("SCRATCH", scratch_writes);
+    s.host.define("POSTTN", post_text_then_number);
   }
 };
 
@@ -105,6 +114,30 @@ TEST_F(HostTest, ArgumentInfoReportsCountTypesAndByReference) {
   EXPECT_EQ(g_int, 0);
 }
 
+TEST_F(HostTest, ByReferenceFlagsBelongToOneCallOnly) {
+  call("PROBE", {S("abc"), N(1), Value::memo("m")}, {true, false, true});
+  EXPECT_EQ(g_info[1], TYPE_CHARACTER | TYPE_BYREF);
+  call("PROBE", {S("abc"), N(1), Value::memo("m")});
+  EXPECT_EQ(g_info[1], TYPE_CHARACTER);
+  EXPECT_EQ(g_info[3], TYPE_MEMO);
+}
+
+TEST_F(HostTest, NamesAreFoundByTheirExactBytes) {
+  const std::string names[] = {"A",         "AB",         "ABC",        "ABCD",
+                               "ABCDE",     "ABCDEF",     "ABCDEFG",    "ABCDEFGH",
+                               "ABCDEFGHI", "ABCDEFGHIJ", "BBCDEFGHIJ", "ABCDEFGHIK"};
+  for (const std::string& n : names) s.host.define(n, noop);
+  for (const std::string& n : names) EXPECT_TRUE(s.host.defined(n)) << n;
+  const std::string absent[] = {
+      "",     "ABCDEFGHIJK", std::string("ABCD\0", 5), std::string("A\0", 2), "ABCDEFGHIL", "BA",
+      "abcd", "CAPSX"};
+  for (const std::string& n : absent) {
+    EXPECT_FALSE(s.host.defined(n)) << n;
+    EXPECT_FALSE(s.call(n).has_value()) << n;
+  }
+  EXPECT_THROW(s.host.define("ABCDEFGHIJK", noop), std::invalid_argument);
+}
+
 TEST_F(HostTest, ArgumentStringIsTheValuesOwnBytes) {
   Value v = S("abc");
   call("WRITE1", {v});
@@ -114,6 +147,10 @@ TEST_F(HostTest, ArgumentStringIsTheValuesOwnBytes) {
 
 TEST_F(HostTest, TheLastPostingIsTheValueAndNoPostingIsFalse) {
   EXPECT_EQ(call("POST2").str(), "last");
+  Value n = call("POSTTN");
+  EXPECT_EQ(n.kind, Value::Kind::Numeric);
+  EXPECT_EQ(n.num, -5);
+  EXPECT_EQ(n.text, nullptr);
   Value none = call("POST0");
   EXPECT_EQ(none.kind, Value::Kind::Logical);
   EXPECT_FALSE(none.log);

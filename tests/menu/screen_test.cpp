@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
+
 #include "menu_fixture.hpp"
 
 namespace kelter::testing {
@@ -275,6 +278,15 @@ TEST_F(MenuScreen, NothingIsWrittenOffTheScreen) {
   last.frame_style = 10;
   show(last);
   expect_cells(24, 70, "Lagerbesta", kSelected);
+  // The space before a framed item's text is a cell of its own: it stays
+  // when the text would start past the row, and is not moved by it.
+  fill_screen('.', kBack);
+  show(window(78, 3, 79, 6, {item("Ab", 1, 1)}));
+  expect_cells(4, 79, " ", kSelected);
+  expect_cells(5, 0, "..", kBack);
+  show(window(77, 8, 79, 11, {item("Ab", 1, 1)}));
+  expect_cells(9, 78, " A", kSelected);
+  expect_cells(10, 0, "b", kSelected);
 
   // A window turned inside out and one far off the screen.
   fill_screen('.', kBack);
@@ -348,6 +360,96 @@ TEST_F(MenuScreen, WritingUnderAVisiblePointerLosesTheCell) {
   call("MNUDRAWMNU");
   mouse_to(0, 0);
   expect_cells(6, 12, ".", kBack);  // the stale cell came back
+}
+
+// The frame and text writers take block paths where they can; whatever the
+// window, they must leave exactly the page a cell-by-cell drawing leaves.
+struct ReferencePage {
+  std::string bytes;
+  void cell(int row, int col, uint8_t c, uint8_t a) {
+    if (row < 0 || row >= 25 || col < 0 || col >= 80) return;
+    const size_t off = static_cast<size_t>(row) * 160 + static_cast<size_t>(col) * 2;
+    if (c != 0) bytes[off] = static_cast<char>(c);
+    bytes[off + 1] = static_cast<char>(a);
+  }
+  void fill(int row, int col, int count, uint8_t c, uint8_t a) {
+    for (int i = 0; i < count; ++i) cell(row, col + i, c, a);
+  }
+  void frame(uint8_t left, uint8_t top, uint8_t right, uint8_t bottom, uint8_t style,
+             uint8_t shadow, uint8_t fa, uint8_t ia, uint8_t sa) {
+    if (style > 10) style = 10;
+    const bool framed = style < 10;
+    const auto w = static_cast<uint8_t>(framed ? right - left - 1 : right - left + 1);
+    const auto h = static_cast<uint8_t>(framed ? bottom - top - 1 : bottom - top + 1);
+    const int fc = framed ? left + 1 : left, fr = framed ? top + 1 : top;
+    const uint8_t* b = menu::kBoxStyles[framed ? style : 0];
+    if (framed) {
+      cell(top, left, b[0], fa);
+      fill(top, fc, w, b[4], fa);
+      cell(top, right, b[1], fa);
+    }
+    for (int j = 0; j < h; ++j) {
+      if (framed) cell(fr + j, left, b[5], fa);
+      fill(fr + j, fc, w, ' ', ia);
+      if (framed) cell(fr + j, right, b[5], fa);
+    }
+    if (framed) {
+      cell(bottom, left, b[2], fa);
+      fill(bottom, fc, w, b[4], fa);
+      cell(bottom, right, b[3], fa);
+    }
+    if (shadow) {
+      fill(bottom + 1, left + 2, static_cast<uint8_t>(right - left + 1), 0, sa);
+      for (int j = 0; j < static_cast<uint8_t>(bottom - top); ++j) {
+        cell(top + 1 + j, right + 1, 0, sa);
+        cell(top + 1 + j, right + 2, 0, sa);
+      }
+    }
+  }
+  void text(int row, int col, const std::string& t, uint8_t a, unsigned width) {
+    if (row < 0 || row >= 25 || col < 0 || col >= 80) return;
+    const size_t cells = std::max<size_t>(t.size(), width);
+    for (size_t i = 0; i < cells; ++i) {
+      const size_t off = static_cast<size_t>(row) * 160 + static_cast<size_t>(col) * 2 + 2 * i;
+      if (off >= 4000) return;
+      bytes[off] = i < t.size() ? t[i] : ' ';
+      bytes[off + 1] = static_cast<char>(a);
+    }
+  }
+};
+
+TEST_F(MenuScreen, BlockWritesLeaveWhatCellByCellWritesLeave) {
+  call("MNUINIT");
+  std::mt19937 rng(1234);
+  auto byte = [&](int lo, int hi) {
+    return static_cast<uint8_t>(lo + static_cast<int>(rng() % static_cast<unsigned>(hi - lo + 1)));
+  };
+  for (int n = 0; n < 3000; ++n) {
+    // Mostly windows on the screen, some reaching past its edges or turned
+    // inside out, with coordinates near the edges often.
+    static const uint8_t kEdges[] = {0, 1, 2, 23, 24, 25, 26, 77, 78, 79, 80, 81, 254, 255};
+    auto wild_byte = [&] { return rng() % 2 ? kEdges[rng() % sizeof kEdges] : byte(0, 255); };
+    const bool wild = n % 4 == 0;
+    const uint8_t left = wild ? wild_byte() : byte(0, 79);
+    const uint8_t right = wild ? wild_byte() : byte(left, 79);
+    const uint8_t top = wild ? wild_byte() : byte(0, 24);
+    const uint8_t bottom = wild ? wild_byte() : byte(top, 24);
+    const uint8_t style = byte(0, 12), shadow = byte(0, 1);
+    fill_screen(static_cast<uint8_t>('a' + n % 26), static_cast<uint8_t>(n));
+    ReferencePage ref{page()};
+    menu::draw_frame(left, top, right, bottom, style, shadow, 0x1F, 0x17, 0x08);
+    ref.frame(left, top, right, bottom, style, shadow, 0x1F, 0x17, 0x08);
+    ASSERT_EQ(page(), ref.bytes) << int(left) << "," << int(top) << "-" << int(right) << ","
+                                 << int(bottom) << " style " << int(style);
+    std::string t;
+    for (uint8_t k = byte(0, 90); k > 0; --k) t += static_cast<char>(byte(1, 255));
+    const int row = byte(0, 26) - 1, col = byte(0, 81) - 1;
+    const unsigned width = byte(0, 200);
+    menu::screen_put_text(row, col, reinterpret_cast<const uint8_t*>(t.data()),
+                          static_cast<unsigned>(t.size()), 0x2E, width);
+    ref.text(row, col, t, 0x2E, width);
+    ASSERT_EQ(page(), ref.bytes) << "text at " << row << "," << col << " width " << width;
+  }
 }
 
 }  // namespace
