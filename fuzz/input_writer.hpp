@@ -131,6 +131,7 @@ class InputWriter {
     bytes_.push_back(static_cast<uint8_t>(args.size()));
     for (const Arg& a : args) bytes_.insert(bytes_.end(), a.bytes.begin(), a.bytes.end());
     // The stream keeps every text and array argument, in order, as it does.
+    slots_.clear();
     for (const Arg& a : args) {
       const uint8_t kind = a.bytes[1];
       if (kind != kValCharacter && kind != kValMemo && kind != kValArray && kind != kValKept &&
@@ -142,6 +143,7 @@ class InputWriter {
         last_slot_ = pool_next_;
         pool_next_ = (pool_next_ + 1) % kPoolSize;
       }
+      slots_.push_back(last_slot_);
     }
     if (name == "WAITMKEY") bytes_.push_back(buttons);
     steps_.push_back(std::string(name));
@@ -156,6 +158,8 @@ class InputWriter {
   // The pool slot of the last text or array passed: an argument of a later
   // call refers to it with Arg::kept.
   size_t slot() const { return last_slot_; }
+  // The slots of the last call's texts and arrays, in argument order.
+  const std::vector<size_t>& slots() const { return slots_; }
   // Takes up the stream's pool where it stands (when steps the writer did
   // not write have kept values too), and starts the bytes afresh.
   void sync(const CallStream& stream) {
@@ -179,6 +183,7 @@ class InputWriter {
   size_t pool_size_ = 0;  // the stream's pool of kept values, as it fills and goes round
   size_t pool_next_ = 0;
   size_t last_slot_ = 0;
+  std::vector<size_t> slots_;
 };
 
 }  // namespace kelter::fuzz

@@ -149,6 +149,7 @@ class Application {
     const bool menus = !args.empty() && (args[0].bytes[1] == fuzz::kValMenuArray ||
                                          (args[0].bytes[1] == fuzz::kValKept &&
                                           args[0].bytes[2] == menus_slot_ && name != "MNURESTWIN"));
+    // The first text or array of the call is its first argument then.
     if (menus) mark(menus_slot_, menus_at_);
     if (name == "MNUSAVEWIN" && args.size() == 1) mark(saved_slot_, saved_at_);
     return w_.bytes();
@@ -168,7 +169,7 @@ class Application {
   // still where it was put.
   bool still_kept(uint64_t at) const { return at != 0 && stream_.kept_total() - at < 8; }
   void mark(size_t& slot, uint64_t& at) {
-    slot = w_.slot();
+    slot = w_.slots().front();
     at = stream_.kept_total() + 1;  // counted once the stream has played the call
   }
 
