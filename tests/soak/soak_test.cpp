@@ -2,7 +2,8 @@
 // exported functions, interleaved with machine events, through the fuzz call
 // stream and without a reset. Most calls are the kind an application makes
 // (the right arguments in plausible ranges, one menu array used on and on,
-// saved windows restored); the rest are random bytes. Every step is checked
+// saved windows restored, the mouse moved onto the menu's window); the rest
+// are machine events and steps from random bytes. Every step is checked
 // for host blocks, faults, the stack and the interrupt flag; every thousand
 // steps, and once more over the whole run, memory outside what the steps may
 // write is compared with what it was. At the end the clock and the printer
@@ -22,6 +23,7 @@
 #include "fuzz/call_stream.hpp"
 #include "fuzz/input_writer.hpp"
 #include "library/session.hpp"
+#include "menu/state.hpp"
 #include "platform/dos.hpp"
 #include "platform/layout.hpp"
 #include "platform/mouse_driver.hpp"
@@ -133,7 +135,13 @@ class Application {
   const std::vector<uint8_t>& next_call() {
     w_.sync(stream_);
     const std::vector<std::string>& names = stream_.names();
-    const std::string& name = names[pick(names.size())];
+    // One call in eight from the steps of a menu session with the mouse, so
+    // that the engine's mouse use is on now and then while the pointer shows.
+    static const std::vector<std::string> kMenuSession = {
+        "SHOWMOUSE",  "MNUCHKMOUS", "MNUMSMATCH", "MNUMSPMTCH", "MNUDIFFPOS",
+        "MNUDRAWMNU", "MNUPUSH",    "MNUPOP",     "MNUKEYMTCH", "MNUINCBAR"};
+    const std::string& name =
+        pick(8) == 0 ? kMenuSession[pick(kMenuSession.size())] : names[pick(names.size())];
     std::vector<Arg> args;
     auto sig = signatures().find(name);
     if (sig != signatures().end())
@@ -305,6 +313,16 @@ TEST(Soak, RandomCallsThroughOneSession) {
         const std::vector<uint8_t>& bytes = app.next_call();
         fuzz::Reader r{bytes.data(), bytes.size()};
         stream.run(r);
+      } else if (kind == 10) {  // the mouse moved onto the current menu's window
+        const menu::HeaderCopy& h = s.lib.menu.header;
+        const unsigned w = static_cast<uint8_t>(h.right - h.left) + 2u;
+        const unsigned hgt = static_cast<uint8_t>(h.bottom - h.top) + 2u;
+        const auto col = static_cast<unsigned>((h.left + rng() % w) % 80);
+        const auto row = static_cast<unsigned>((h.top + rng() % hgt) % 25);
+        const uint8_t ev[3] = {fuzz::kEvMouseMove, static_cast<uint8_t>(col * 8 / 3 + 1),
+                               static_cast<uint8_t>(row * 8)};
+        fuzz::Reader r{ev, sizeof ev};
+        stream.step(r);
       } else if (kind < 13) {  // a machine event
         const uint8_t ev[3] = {static_cast<uint8_t>(fuzz::kFirstEvent + rng() % 20),
                                static_cast<uint8_t>(rng()), static_cast<uint8_t>(rng())};
