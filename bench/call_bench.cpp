@@ -4,21 +4,18 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
 #include <string>
 #include <vector>
 
 #include "library/session.hpp"
 #include "platform/layout.hpp"
+#include "ratio.hpp"
 
 namespace {
 
+using kelter::bench::Clock;
+using kelter::bench::seconds;
 using kelter::host::Value;
-using Clock = std::chrono::steady_clock;
-
-double seconds(Clock::time_point from, Clock::time_point to) {
-  return std::chrono::duration<double>(to - from).count();
-}
 
 // What CAPS() does without the host: read the keyboard flag byte and give
 // back the caps-lock bit as a logical.

@@ -4,7 +4,6 @@
 // copy of the page.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cstring>
 #include <string>
 
@@ -12,11 +11,11 @@
 #include "frontend/screen.hpp"
 #include "frontend/terminal_renderer.hpp"
 #include "library/session.hpp"
+#include "ratio.hpp"
 
 namespace {
 
 using kelter::host::Value;
-using Clock = std::chrono::steady_clock;
 
 // A vertical framed menu of 20 items drawn on the screen by the engine.
 void draw_twenty_item_menu(kelter::library::Session& s) {
@@ -67,21 +66,18 @@ void BM_UnchangedFrameAgainstPageCopy(benchmark::State& state) {
   draw_twenty_item_menu(s);
   kelter::frontend::TerminalRenderer r;
   (void)r.frame(kelter::frontend::capture_screen(s.machine));
-  double frame_time = 0, copy_time = 0;
   char page[4000];
-  for (auto _ : state) {
-    const auto t0 = Clock::now();
-    std::string out = r.frame(kelter::frontend::capture_screen(s.machine));
-    benchmark::DoNotOptimize(out);
-    const auto t1 = Clock::now();
-    std::memcpy(page, s.machine.mem().data() + 0xB8000, sizeof page);
-    benchmark::DoNotOptimize(page);
-    const auto t2 = Clock::now();
-    frame_time += std::chrono::duration<double>(t1 - t0).count();
-    copy_time += std::chrono::duration<double>(t2 - t1).count();
-    state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
-  }
-  state.counters["ratio"] = frame_time / copy_time;
+  kelter::bench::time_against(
+      state,
+      [&] {
+        std::string out = r.frame(kelter::frontend::capture_screen(s.machine));
+        benchmark::DoNotOptimize(out);
+        return true;
+      },
+      [&] {
+        std::memcpy(page, s.machine.mem().data() + 0xB8000, sizeof page);
+        benchmark::DoNotOptimize(page);
+      });
 }
 BENCHMARK(BM_UnchangedFrameAgainstPageCopy)->UseManualTime()->Unit(benchmark::kMicrosecond);
 

@@ -3,23 +3,19 @@
 // memcpy/memset of the same 4000 bytes of video memory in the same iteration.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cstring>
 #include <string>
 
 #include "demo/menu_builder.hpp"
 #include "library/session.hpp"
 #include "platform/layout.hpp"
+#include "ratio.hpp"
 
 namespace {
 
+using kelter::bench::time_against;
 using kelter::host::Value;
-using Clock = std::chrono::steady_clock;
 constexpr size_t kPageBytes = 4000;
-
-double seconds(Clock::time_point from, Clock::time_point to) {
-  return std::chrono::duration<double>(to - from).count();
-}
 
 uint8_t* colour_page(kelter::library::Session& s) {
   return s.machine.mem().data() + kelter::platform::linear(kelter::platform::kColourTextSeg, 0);
@@ -53,20 +49,17 @@ void BM_MenuDrawAgainstMemcpy(benchmark::State& state) {
   s.call("MNUINIT");
   s.call("MNUPUSH", {full_screen_menus()});
   std::string image(kPageBytes, '\x17');
-  double call_time = 0, baseline_time = 0;
-  for (auto _ : state) {
-    const auto t0 = Clock::now();
-    s.call("MNUDRAWWIN");
-    s.call("MNUDRAWMNU");
-    const auto t1 = Clock::now();
-    std::memcpy(colour_page(s), image.data(), kPageBytes);
-    benchmark::ClobberMemory();
-    const auto t2 = Clock::now();
-    call_time += seconds(t0, t1);
-    baseline_time += seconds(t1, t2);
-    state.SetIterationTime(seconds(t0, t1));
-  }
-  state.counters["ratio"] = call_time / baseline_time;
+  time_against(
+      state,
+      [&] {
+        s.call("MNUDRAWWIN");
+        s.call("MNUDRAWMNU");
+        return true;
+      },
+      [&] {
+        std::memcpy(colour_page(s), image.data(), kPageBytes);
+        benchmark::ClobberMemory();
+      });
 }
 BENCHMARK(BM_MenuDrawAgainstMemcpy)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
@@ -74,19 +67,12 @@ void BM_AttAgainstMemset(benchmark::State& state) {
   kelter::library::Session s;
   const std::vector<Value> args = {Value::number(0), Value::number(0), Value::number(24),
                                    Value::number(79), Value::number(0x1F)};
-  double call_time = 0, baseline_time = 0;
-  for (auto _ : state) {
-    const auto t0 = Clock::now();
-    s.call("ATT", args);
-    const auto t1 = Clock::now();
-    std::memset(colour_page(s), 0x1F, kPageBytes);
-    benchmark::ClobberMemory();
-    const auto t2 = Clock::now();
-    call_time += seconds(t0, t1);
-    baseline_time += seconds(t1, t2);
-    state.SetIterationTime(seconds(t0, t1));
-  }
-  state.counters["ratio"] = call_time / baseline_time;
+  time_against(
+      state, [&] { return s.call("ATT", args).has_value(); },
+      [&] {
+        std::memset(colour_page(s), 0x1F, kPageBytes);
+        benchmark::ClobberMemory();
+      });
 }
 BENCHMARK(BM_AttAgainstMemset)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
@@ -97,22 +83,19 @@ void BM_SaveRestoreAgainstMemcpy(benchmark::State& state) {
   const Value size = *s.call("MNUWINSIZE");
   const Value buffer = Value::character(std::string(static_cast<size_t>(size.num), ' '));
   std::string copy(kPageBytes, ' ');
-  double call_time = 0, baseline_time = 0;
-  for (auto _ : state) {
-    const auto t0 = Clock::now();
-    s.call("MNUSAVEWIN", {buffer});
-    s.call("MNURESTWIN", {buffer});
-    const auto t1 = Clock::now();
-    std::memcpy(copy.data(), colour_page(s), kPageBytes);
-    benchmark::ClobberMemory();
-    std::memcpy(colour_page(s), copy.data(), kPageBytes);
-    benchmark::ClobberMemory();
-    const auto t2 = Clock::now();
-    call_time += seconds(t0, t1);
-    baseline_time += seconds(t1, t2);
-    state.SetIterationTime(seconds(t0, t1));
-  }
-  state.counters["ratio"] = call_time / baseline_time;
+  time_against(
+      state,
+      [&] {
+        s.call("MNUSAVEWIN", {buffer});
+        s.call("MNURESTWIN", {buffer});
+        return true;
+      },
+      [&] {
+        std::memcpy(copy.data(), colour_page(s), kPageBytes);
+        benchmark::ClobberMemory();
+        std::memcpy(colour_page(s), copy.data(), kPageBytes);
+        benchmark::ClobberMemory();
+      });
 }
 BENCHMARK(BM_SaveRestoreAgainstMemcpy)->UseManualTime()->Unit(benchmark::kMicrosecond);
 

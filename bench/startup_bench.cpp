@@ -7,20 +7,17 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+
+#include "ratio.hpp"
 
 extern char** environ;
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double seconds(Clock::time_point from, Clock::time_point to) {
-  return std::chrono::duration<double>(to - from).count();
-}
+using kelter::bench::time_against;
 
 // Runs argv with standard input from `input` and standard output discarded;
 // false when it could not be started or did not exit with 0.
@@ -54,23 +51,9 @@ void BM_RunStartupAgainstTrue(benchmark::State& state) {
   close(fd);
   const char* kelter[] = {KELTER_BINARY, "run", "-", nullptr};
   const char* baseline[] = {"/bin/true", nullptr};
-  double run_time = 0, baseline_time = 0;
-  for (auto _ : state) {
-    const auto t0 = Clock::now();
-    const bool ok = run(kelter, script);
-    const auto t1 = Clock::now();
-    run(baseline, script);
-    const auto t2 = Clock::now();
-    if (!ok) {
-      state.SkipWithError("kelter run failed");
-      break;
-    }
-    run_time += seconds(t0, t1);
-    baseline_time += seconds(t1, t2);
-    state.SetIterationTime(seconds(t0, t1));
-  }
+  time_against(
+      state, [&] { return run(kelter, script); }, [&] { run(baseline, script); });
   unlink(script);
-  state.counters["ratio"] = baseline_time > 0 ? run_time / baseline_time : 0;
 }
 BENCHMARK(BM_RunStartupAgainstTrue)->UseManualTime()->Unit(benchmark::kMillisecond);
 

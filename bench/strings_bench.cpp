@@ -3,22 +3,18 @@
 // "ratio" counter is the call's time divided by the baseline's.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cstring>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "library/session.hpp"
+#include "ratio.hpp"
 
 namespace {
 
+using kelter::bench::time_against;
 using kelter::host::Value;
-using Clock = std::chrono::steady_clock;
-
-double seconds(Clock::time_point from, Clock::time_point to) {
-  return std::chrono::duration<double>(to - from).count();
-}
 
 // ENCRYPT's work area of n + 1 bytes is sized in a word, so 65534 bytes is
 // the longest text it transforms: the 64 KiB case.
@@ -35,21 +31,18 @@ void BM_EncryptAgainstXor(benchmark::State& state) {
   std::vector<uint8_t> out(text.size());
   const auto* in = reinterpret_cast<const uint8_t*>(text.data());
 
-  double call_time = 0, baseline_time = 0;
-  for (auto _ : state) {
-    const auto t0 = Clock::now();
-    auto r = s.call("ENCRYPT", {text_value, key});
-    benchmark::DoNotOptimize(r);
-    const auto t1 = Clock::now();
-    for (size_t i = 0; i < text.size(); ++i) out[i] = static_cast<uint8_t>(in[i] ^ 'W');
-    benchmark::DoNotOptimize(out.data());
-    benchmark::ClobberMemory();
-    const auto t2 = Clock::now();
-    call_time += seconds(t0, t1);
-    baseline_time += seconds(t1, t2);
-    state.SetIterationTime(seconds(t0, t1));
-  }
-  state.counters["ratio"] = call_time / baseline_time;
+  time_against(
+      state,
+      [&] {
+        auto r = s.call("ENCRYPT", {text_value, key});
+        benchmark::DoNotOptimize(r);
+        return r.has_value();
+      },
+      [&] {
+        for (size_t i = 0; i < text.size(); ++i) out[i] = static_cast<uint8_t>(in[i] ^ 'W');
+        benchmark::DoNotOptimize(out.data());
+        benchmark::ClobberMemory();
+      });
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
                           static_cast<int64_t>(text.size()));
 }
@@ -67,28 +60,26 @@ void BM_TakeoutAgainstMemchr(benchmark::State& state) {
   const Value delimiter = Value::character(",");
   const Value occurrence = Value::number(kFields);
 
-  double call_time = 0, baseline_time = 0;
-  for (auto _ : state) {
-    const auto t0 = Clock::now();
-    auto r = s.call("TAKEOUT", {text_value, delimiter, occurrence});
-    benchmark::DoNotOptimize(r);
-    const auto t1 = Clock::now();
-    const char* p = text.data();
-    const char* end = p + text.size();
-    for (size_t passed = 1; passed < kFields && p != nullptr; ++passed) {
-      p = static_cast<const char*>(std::memchr(p, ',', static_cast<size_t>(end - p)));
-      if (p != nullptr) ++p;
-    }
-    const char* field_end =
-        p ? static_cast<const char*>(std::memchr(p, ',', static_cast<size_t>(end - p))) : nullptr;
-    std::string field = p ? std::string(p, field_end ? field_end : end) : std::string();
-    benchmark::DoNotOptimize(field);
-    const auto t2 = Clock::now();
-    call_time += seconds(t0, t1);
-    baseline_time += seconds(t1, t2);
-    state.SetIterationTime(seconds(t0, t1));
-  }
-  state.counters["ratio"] = call_time / baseline_time;
+  time_against(
+      state,
+      [&] {
+        auto r = s.call("TAKEOUT", {text_value, delimiter, occurrence});
+        benchmark::DoNotOptimize(r);
+        return r.has_value();
+      },
+      [&] {
+        const char* p = text.data();
+        const char* end = p + text.size();
+        for (size_t passed = 1; passed < kFields && p != nullptr; ++passed) {
+          p = static_cast<const char*>(std::memchr(p, ',', static_cast<size_t>(end - p)));
+          if (p != nullptr) ++p;
+        }
+        const char* field_end =
+            p ? static_cast<const char*>(std::memchr(p, ',', static_cast<size_t>(end - p)))
+              : nullptr;
+        std::string field = p ? std::string(p, field_end ? field_end : end) : std::string();
+        benchmark::DoNotOptimize(field);
+      });
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
                           static_cast<int64_t>(text.size()));
 }
