@@ -44,7 +44,7 @@ uint8_t fit(uint8_t b, int room) {
 enum class Change {
   None,
   Any,
-  // The clock's colour specification: the first seven bytes of 61h to 7Fh
+  // The clock's colour code: the first seven bytes of 61h to 7Fh
   // upper-cased in place, as the colour parser writes them back.
   ColourUpperCase,
 };

@@ -17,7 +17,7 @@ uint8_t get_video_mode();
 uint16_t detect_display_adapter();
 // 1 when a CRT controller answers at the index port (and port + 1), else 0.
 uint16_t probe_crtc(uint16_t port);
-// The attribute byte of a colour specification such as W/B or GR+/N. Lower
+// The attribute byte of a colour code such as W/B or GR+/N. Lower
 // case letters among the first seven characters are made upper case in place.
 uint8_t parse_colour_spec(uint8_t* text, uint32_t length);
 

@@ -1,5 +1,5 @@
 // Colours: FLIP swaps two of the host's colour pairs, parse_colour_spec turns
-// a colour specification into an attribute byte.
+// a colour code into an attribute byte.
 #include <utility>
 
 #include "host/extend.hpp"

@@ -1,5 +1,5 @@
-// Display utilities: FLIP, ISCGA and adapter detection, CENTER, the colour
-// specification parser and the video mode query.
+// Display utilities: FLIP, ISCGA and adapter detection, CENTER, the parser of
+// colour pairs such as "W+/B" and the video mode query.
 #include "keyboard_display/display.hpp"
 
 #include <gtest/gtest.h>
@@ -184,7 +184,7 @@ TEST_F(Display, CenterKeepsTheTextWhenTheResultCannotBeMade) {
 
 TEST(ParseColourSpec, ColoursIntensityAndBlinkMakeTheAttribute) {
   const struct {
-    const char* spec;
+    const char* colours;
     uint8_t attribute;
     const char* written_back;
   } cases[] = {
@@ -203,11 +203,11 @@ TEST(ParseColourSpec, ColoursIntensityAndBlinkMakeTheAttribute) {
       {"xyz/\x7f", 0x00, "XYZ/_"},
   };
   for (const auto& c : cases) {
-    std::string text = c.spec;
+    std::string text = c.colours;
     EXPECT_EQ(keyboard_display::parse_colour_spec(reinterpret_cast<uint8_t*>(text.data()),
                                                   static_cast<uint32_t>(text.size())),
               c.attribute)
-        << c.spec;
+        << c.colours;
     EXPECT_EQ(text, c.written_back);
   }
   // Only `length` characters are examined, and only they are written.
