@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Installs the Debian packages kelter needs to build and test (as root, or
 # through sudo when it is there). Packages already present are left alone.
+# The list is tools/packages.txt, which CI installs from as well.
 set -euo pipefail
-packages=(cmake ninja-build g++ clang libclang-rt-14-dev libgtest-dev libgmock-dev
-          libbenchmark-dev libcli11-dev libpng-dev zlib1g-dev console-data tmux)
+mapfile -t packages < "$(dirname "$0")/packages.txt"
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
