@@ -68,11 +68,11 @@ bool on_screen(int row, int col) {
   return row >= 0 && row < kScreenRows && col >= 0 && col < kScreenCols;
 }
 
-// Page offset of the index-th cell of a text run that starts at (row, col)
-// and goes on in memory order; -1 when the run starts off the screen.
-int64_t run_cell(int row, int col, unsigned index) {
+// Page offset of the first cell of a text run that starts at (row, col) and
+// goes on in memory order; -1 when the run starts off the screen.
+int64_t run_start(int row, int col) {
   if (!on_screen(row, col)) return -1;
-  return static_cast<int64_t>(row) * kRowBytes + col * 2 + static_cast<int64_t>(index) * 2;
+  return static_cast<int64_t>(row) * kRowBytes + col * 2;
 }
 
 // count cells of one row from col on, each (ch, attr), or the attribute alone
@@ -141,7 +141,7 @@ void text_cells(uint8_t* dst, const uint8_t* text, uint8_t attr, uint32_t n) {
 void put_run(int row, int col, const uint8_t* text, unsigned length, uint8_t attr, unsigned width,
              int mark_index, uint8_t mark_attr, bool lead_space = false) {
   const unsigned cells = (width > length ? width : length) + (lead_space ? 1u : 0u);
-  const int64_t start = run_cell(row, col, 0);
+  const int64_t start = run_start(row, col);
   const uint16_t seg = video_seg();
   if (seg == 0 || start < 0 || start >= kPageBytes || cells == 0) return;
   const auto n = static_cast<uint32_t>(
