@@ -133,7 +133,7 @@ void Interpreter::report_faults(int line) {
 void Interpreter::statement(const std::string& line) {
   if (line.size() > kMaxLine) throw ScriptError("line longer than the limit of 1048576 bytes");
   try {
-    statement_tokens(line);
+    execute(line);
   } catch (const std::bad_alloc&) {
     toks_ = Tokens{};
     throw ScriptError("out of memory");
@@ -142,7 +142,7 @@ void Interpreter::statement(const std::string& line) {
   host::collect_cycles_if_grown();
 }
 
-void Interpreter::statement_tokens(const std::string& line) {
+void Interpreter::execute(const std::string& line) {
   size_t first = line.find_first_not_of(" \t\r");
   if (first == std::string::npos) return;
   if (line.compare(first, 2, "//") == 0) return;

@@ -43,7 +43,7 @@ class Interpreter {
   host::Value primary();
   host::Value call(const std::string& name);
   host::Value builtin(const std::string& name, std::vector<host::Value>& args, bool& found);
-  void statement_tokens(const std::string& line);
+  void execute(const std::string& line);
   const Token& peek() const { return toks_.list[pos_]; }
   const Token& next() { return toks_.list[pos_++]; }
   std::string name_of(const Token& t) const { return std::string(toks_.text_of(t)); }

@@ -46,6 +46,8 @@ struct Token {
   };
 };
 
+static_assert(sizeof(Token) == 16);
+
 struct Tokens {
   std::vector<Token> list;  // ends with Tok::End
   std::string text;         // names upper-cased, strings with escapes resolved

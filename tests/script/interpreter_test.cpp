@@ -252,6 +252,13 @@ TEST(Script, BuiltInsRejectInfAndNaNAsOutOfRange) {
   };
   for (const char* c : cases)
     expect_error(run_script(std::string(c) + "\n"), "error: line 1: ", "number out of range", c);
+  // A library function is handed them as they are; the host interface reads
+  // Inf and NaN as 0.
+  ScriptRun lib = run_script(
+      "CENTER(\"ab\", 1e308 + 1e308)\nCENTER(\"ab\", 1e308 + 1e308 - (1e308 + 1e308))\n"
+      "CENTER(\"ab\", 0)\n");
+  EXPECT_EQ(lib.rc, 0) << lib.err;
+  EXPECT_EQ(lib.out, "\"\"\n\"\"\n\"\"\n");
 }
 
 TEST(Script, TextsAreLimitedToOneMebibyte) {
