@@ -43,6 +43,7 @@ class Interpreter {
   host::Value primary();
   host::Value call(const std::string& name);
   host::Value builtin(const std::string& name, std::vector<host::Value>& args, bool& found);
+  // statement() within its limits: the parse and the run of one line.
   void execute(const std::string& line);
   const Token& peek() const { return toks_.list[pos_]; }
   const Token& next() { return toks_.list[pos_++]; }
