@@ -1,7 +1,101 @@
-// Construction and type codes of host values.
+// Construction and type codes of host values; the registry of array stores,
+// their destruction without recursion and the collection of cycles.
 #include "host/value.hpp"
 
+#include <unordered_map>
+
 namespace kelter::host {
+
+namespace {
+
+ArrayStore* g_live = nullptr;  // the registry: a list through prev_live/next_live
+size_t g_live_count = 0;
+size_t g_after_last_collection = 0;
+
+// Takes the element arrays that `items` alone holds, so that they are freed
+// by the caller's loop instead of by a nested destructor.
+void take_unique_children(std::vector<Value>& items,
+                          std::vector<std::shared_ptr<ArrayStore>>& work) {
+  for (Value& v : items)
+    if (v.array && v.array.use_count() == 1) work.push_back(std::move(v.array));
+}
+
+}  // namespace
+
+void ArrayStore::link() {
+  next_live = g_live;
+  if (g_live != nullptr) g_live->prev_live = this;
+  g_live = this;
+  ++g_live_count;
+}
+
+ArrayStore::~ArrayStore() {
+  std::vector<std::shared_ptr<ArrayStore>> work;
+  take_unique_children(*this, work);
+  while (!work.empty()) {
+    std::shared_ptr<ArrayStore> a = std::move(work.back());
+    work.pop_back();
+    take_unique_children(*a, work);
+  }  // each store dies at the end of its turn, its unique children already taken
+  if (prev_live != nullptr)
+    prev_live->next_live = next_live;
+  else
+    g_live = next_live;
+  if (next_live != nullptr) next_live->prev_live = prev_live;
+  --g_live_count;
+}
+
+size_t live_arrays() {
+  return g_live_count;
+}
+
+void collect_cycles() {
+  // References to each store from elements of live stores, and the use count
+  // read from one of them.
+  struct Count {
+    long internal = 0;
+    long uses = 0;
+  };
+  std::unordered_map<const ArrayStore*, Count> counts;
+  for (ArrayStore* s = g_live; s != nullptr; s = s->next_live) counts.emplace(s, Count{});
+  for (ArrayStore* s = g_live; s != nullptr; s = s->next_live)
+    for (const Value& v : *s) {
+      if (!v.array) continue;
+      auto it = counts.find(v.array.get());
+      if (it == counts.end()) continue;
+      ++it->second.internal;
+      it->second.uses = v.array.use_count();
+    }
+  // Mark what is reachable from the stores held from outside (or not at all
+  // by a shared pointer: a store under construction, a local one).
+  std::unordered_map<const ArrayStore*, bool> reached;
+  std::vector<const ArrayStore*> stack;
+  for (const auto& [s, c] : counts)
+    if (c.internal == 0 || c.uses > c.internal) stack.push_back(s);
+  while (!stack.empty()) {
+    const ArrayStore* s = stack.back();
+    stack.pop_back();
+    if (reached[s]) continue;
+    reached[s] = true;
+    for (const Value& v : *s)
+      if (v.array && counts.count(v.array.get()) && !reached[v.array.get()])
+        stack.push_back(v.array.get());
+  }
+  // Clear the rest: their elements move out first, so that no store dies
+  // while the registry is walked.
+  std::vector<Value> garbage;
+  for (ArrayStore* s = g_live; s != nullptr; s = s->next_live) {
+    if (reached[s]) continue;
+    for (Value& v : *s) garbage.push_back(std::move(v));
+    s->clear();
+  }
+  garbage.clear();
+  g_after_last_collection = g_live_count;
+}
+
+void collect_cycles_if_grown() {
+  if (g_live_count >= 4096 && g_live_count > 2 * g_after_last_collection) collect_cycles();
+}
 
 Value Value::character(std::string_view s) {
   Value v;

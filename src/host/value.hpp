@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -37,8 +38,10 @@ struct TextStore {
   std::string str() const { return std::string(bytes.begin(), bytes.end() - 1); }
 };
 
-struct Value;
-using ArrayStore = std::vector<Value>;
+// The longest text a script or built-in may make: 1 MiB.
+constexpr size_t kMaxTextLength = 1048576;
+
+struct ArrayStore;
 
 struct Value {
   enum class Kind : uint8_t { Undef, Character, Numeric, Logical, Date, Memo, Array };
@@ -82,5 +85,46 @@ struct Value {
   // assignment stores.
   Value copy() const;
 };
+
+// The elements of an array value. Arrays are shared by reference, so one can
+// hold itself or an ancestor; every store is therefore linked into a registry
+// of live stores that collect_cycles() walks to free the ones only a cycle
+// keeps alive. The destructor frees a chain of nested arrays without native
+// recursion, so the depth of nesting is bounded by memory alone. The registry
+// is one list for the process: values are used from one thread.
+struct ArrayStore : std::vector<Value> {
+  ArrayStore() { link(); }
+  ArrayStore(std::initializer_list<Value> items) : std::vector<Value>(items) { link(); }
+  ArrayStore(std::vector<Value> items) : std::vector<Value>(std::move(items)) { link(); }
+  ArrayStore(const ArrayStore& o) : std::vector<Value>(o) { link(); }
+  ArrayStore(ArrayStore&& o) noexcept : std::vector<Value>(std::move(o)) { link(); }
+  ArrayStore& operator=(const ArrayStore& o) {
+    std::vector<Value>::operator=(o);
+    return *this;
+  }
+  ArrayStore& operator=(ArrayStore&& o) noexcept {
+    std::vector<Value>::operator=(std::move(o));
+    return *this;
+  }
+  ~ArrayStore();
+
+  ArrayStore* prev_live = nullptr;
+  ArrayStore* next_live = nullptr;
+
+ private:
+  void link();
+};
+
+// Frees the arrays that only references from other arrays keep alive (a
+// trial deletion: a store whose use count exceeds the references from other
+// live stores is held from outside; what those reach stays, the rest is
+// cleared). Safe wherever every value in use is held by a shared pointer.
+void collect_cycles();
+// collect_cycles() once the number of live arrays has doubled since the last
+// collection (and at least 4096 were made): the cost stays in proportion to
+// the arrays made.
+void collect_cycles_if_grown();
+// The number of live array stores.
+size_t live_arrays();
 
 }  // namespace kelter::host

@@ -38,8 +38,10 @@ void add_keyboard_directives(DirectiveTable& t) {
     for (const std::string& item : join_quoted(a)) {
       if (item[0] == '"') {
         const auto toks = tokenize(item);
-        if (toks.size() != 2 || toks[0].kind != Tok::String) throw ScriptError("bad text " + item);
-        for (char ch : toks[0].text) push(c.session, host::char_key(static_cast<uint8_t>(ch)));
+        if (toks.list.size() != 2 || toks.list[0].kind != Tok::String)
+          throw ScriptError("bad text " + item);
+        for (char ch : toks.text_of(toks.list[0]))
+          push(c.session, host::char_key(static_cast<uint8_t>(ch)));
         continue;
       }
       if (auto k = host::pc_key_by_name(item)) {

@@ -3,6 +3,8 @@
 
 #include <charconv>
 #include <cmath>
+#include <unordered_set>
+#include <vector>
 
 namespace kelter::script {
 
@@ -45,7 +47,10 @@ std::string format_number(double d) {
   return std::string(buf, res.ptr);
 }
 
-std::string format_value(const host::Value& v) {
+namespace {
+
+// One value that is not an array, as it prints.
+std::string format_scalar(const host::Value& v) {
   using K = host::Value::Kind;
   switch (v.kind) {
     case K::Undef:
@@ -60,16 +65,55 @@ std::string format_value(const host::Value& v) {
       return v.log ? ".T." : ".F.";
     case K::Date:
       return "DATE(" + std::to_string(v.date) + ")";
-    case K::Array: {
-      std::string out = "{";
-      for (size_t i = 0; i < v.array->size(); ++i) {
-        if (i) out += ", ";
-        out += format_value((*v.array)[i]);
-      }
-      return out + "}";
-    }
+    case K::Array:
+      break;
   }
   return "NIL";
+}
+
+}  // namespace
+
+// Arrays print with an explicit stack, so that nesting as deep as memory
+// allows needs no native recursion. An array that is its own ancestor prints
+// as {...}. Arrays share their elements, so a small value can stand for an
+// enormous print (an array holding itself twice, forty levels deep): the
+// print of an array stops after kMaxPrint bytes with "...", which also
+// bounds the work. A value that is no array prints whole; a text is at most
+// 1 MiB, so its print at most four times that.
+std::string format_value(const host::Value& v) {
+  if (v.kind != host::Value::Kind::Array) return format_scalar(v);
+  struct Level {
+    const host::ArrayStore* array;
+    size_t next;
+  };
+  std::vector<Level> stack{{v.array.get(), 0}};
+  std::unordered_set<const host::ArrayStore*> open{v.array.get()};
+  std::string out = "{";
+  while (!stack.empty()) {
+    if (out.size() > kMaxPrint) {
+      out.resize(kMaxPrint);
+      return out + "...";
+    }
+    Level& top = stack.back();
+    if (top.next == top.array->size()) {
+      out += '}';
+      open.erase(top.array);
+      stack.pop_back();
+      continue;
+    }
+    if (top.next > 0) out += ", ";
+    const host::Value& e = (*top.array)[top.next++];
+    if (e.kind != host::Value::Kind::Array) {
+      out += format_scalar(e);
+    } else if (open.count(e.array.get()) != 0) {
+      out += "{...}";
+    } else {
+      out += '{';
+      open.insert(e.array.get());
+      stack.push_back({e.array.get(), 0});
+    }
+  }
+  return out;
 }
 
 }  // namespace kelter::script

@@ -13,7 +13,10 @@ namespace kelter::script {
 std::string format_text(std::string_view bytes);
 // Whole numbers as integers, others as the shortest decimal that reads back.
 std::string format_number(double d);
+// Arrays as {a, b, ...}; one that is its own ancestor as {...}; the print of
+// an array cut after kMaxPrint bytes, with "..." after it.
 std::string format_value(const host::Value& v);
+constexpr size_t kMaxPrint = 1048576;
 std::string hex2(uint8_t b);
 std::string hex4(uint16_t w);
 

@@ -2,6 +2,8 @@
 #include "script/interpreter.hpp"
 
 #include <cmath>
+#include <cstdint>
+#include <new>
 #include <sstream>
 
 #include "host/extend.hpp"
@@ -18,29 +20,92 @@ namespace {
 
 // A count or position argument of a built-in: a whole number in range.
 int64_t whole(const Value& v, const char* fn, int64_t min, int64_t max) {
-  if (v.kind != K::Numeric || !std::isfinite(v.num))
-    throw ScriptError(std::string(fn) + ": expected a number");
+  if (v.kind != K::Numeric) throw ScriptError(std::string(fn) + ": expected a number");
   const double t = std::trunc(v.num);
-  if (t < static_cast<double>(min) || t > static_cast<double>(max))
+  // Inf and NaN are out of every range (the comparisons alone let NaN pass).
+  if (!std::isfinite(t) || t < static_cast<double>(min) || t > static_cast<double>(max))
     throw ScriptError(std::string(fn) + ": number out of range");
   return static_cast<int64_t>(t);
 }
 
-// Longest text a built-in makes: the host language's own string limit.
-constexpr int64_t kMaxText = 65535 * 16;
+// Longest text an operation makes: 1 MiB.
+constexpr int64_t kMaxText = static_cast<int64_t>(host::kMaxTextLength);
+
+// A text made by an operation, within the text limit.
+Value make_text(std::string_view bytes, const char* what) {
+  if (bytes.size() > host::kMaxTextLength)
+    throw ScriptError(std::string(what) + ": text longer than the limit of 1048576 bytes");
+  return Value::character(bytes);
+}
+
+// Reads one line of at most kMaxLine bytes (without its newline) straight from
+// the stream's buffer, so that input without a newline cannot grow without
+// bound. End when nothing is left; TooLong once the line passes the limit.
+enum class LineRead { Line, End, TooLong };
+LineRead read_line(std::istream& in, std::string& line) {
+  line.clear();
+  const std::istream::sentry ok(in, true);
+  if (!ok) return LineRead::End;
+  std::streambuf* buf = in.rdbuf();
+  for (;;) {
+    const auto c = buf->sbumpc();
+    if (c == std::char_traits<char>::eof()) {
+      in.setstate(std::ios::eofbit);
+      return line.empty() ? LineRead::End : LineRead::Line;
+    }
+    if (c == '\n') return LineRead::Line;
+    if (line.size() == Interpreter::kMaxLine) return LineRead::TooLong;
+    line.push_back(static_cast<char>(c));
+  }
+}
+
+// Counts one level of expression nesting for the statement being parsed.
+struct DepthGuard {
+  int& depth;
+  explicit DepthGuard(int& d) : depth(d) {
+    if (++depth > Interpreter::kMaxDepth) {
+      --depth;
+      throw ScriptError("expression nested too deeply (limit 256 levels)");
+    }
+  }
+  ~DepthGuard() { --depth; }
+  DepthGuard(const DepthGuard&) = delete;
+  DepthGuard& operator=(const DepthGuard&) = delete;
+};
 
 }  // namespace
 
 Interpreter::Interpreter(library::Session& session, std::ostream& out, std::ostream& err)
     : session_(session), out_(out), err_(err), directives_(make_directive_table()) {}
 
+Interpreter::~Interpreter() {
+  vars_.clear();
+  toks_ = Tokens{};
+  host::collect_cycles();
+}
+
 int Interpreter::run(std::istream& in) {
   std::string line;
   int number = 0;
-  while (std::getline(in, line)) {
+  for (;;) {
+    LineRead r = LineRead::End;
+    try {
+      r = read_line(in, line);
+    } catch (const std::bad_alloc&) {
+      out_.flush();
+      err_ << "error: line " << number + 1 << ": out of memory\n";
+      err_.flush();
+      return 2;
+    }
+    if (r == LineRead::End) return 0;
+    if (r == LineRead::TooLong) {
+      out_.flush();
+      err_ << "error: line " << number + 1 << ": line longer than the limit of 1048576 bytes\n";
+      err_.flush();
+      return 2;
+    }
     if (!run_line(line, ++number)) return 2;
   }
-  return 0;
 }
 
 bool Interpreter::run_line(const std::string& line, int number) {
@@ -66,6 +131,18 @@ void Interpreter::report_faults(int line) {
 }
 
 void Interpreter::statement(const std::string& line) {
+  if (line.size() > kMaxLine) throw ScriptError("line longer than the limit of 1048576 bytes");
+  try {
+    execute(line);
+  } catch (const std::bad_alloc&) {
+    toks_ = Tokens{};
+    throw ScriptError("out of memory");
+  }
+  // Statements are where no value is in use but through a shared pointer.
+  host::collect_cycles_if_grown();
+}
+
+void Interpreter::execute(const std::string& line) {
   size_t first = line.find_first_not_of(" \t\r");
   if (first == std::string::npos) return;
   if (line.compare(first, 2, "//") == 0) return;
@@ -75,24 +152,26 @@ void Interpreter::statement(const std::string& line) {
   }
   toks_ = tokenize(line);
   pos_ = 0;
+  depth_ = 0;
   // name := expr, or name[i] := expr
-  if (peek().kind == Tok::Ident && toks_[1].kind == Tok::Assign) {
-    const std::string name = next().text;
+  if (peek().kind == Tok::Ident && toks_.list[1].kind == Tok::Assign) {
+    const std::string name = name_of(next());
     next();
     Value v = expr();
     expect(Tok::End, "end of statement");
     vars_[name] = v.copy();
     return;
   }
-  if (peek().kind == Tok::Ident && toks_[1].kind == Tok::LBracket) {
+  if (peek().kind == Tok::Ident && toks_.list[1].kind == Tok::LBracket) {
     // Look ahead for an element assignment.
     size_t depth = 0, j = 1;
-    for (; j < toks_.size(); ++j) {
-      if (toks_[j].kind == Tok::LBracket) ++depth;
-      if (toks_[j].kind == Tok::RBracket && --depth == 0) break;
+    const std::vector<Token>& list = toks_.list;
+    for (; j < list.size(); ++j) {
+      if (list[j].kind == Tok::LBracket) ++depth;
+      if (list[j].kind == Tok::RBracket && --depth == 0) break;
     }
-    if (j + 1 < toks_.size() && toks_[j + 1].kind == Tok::Assign) {
-      const std::string name = next().text;
+    if (j + 1 < list.size() && list[j + 1].kind == Tok::Assign) {
+      const std::string name = name_of(next());
       auto it = vars_.find(name);
       if (it == vars_.end()) throw ScriptError("unknown variable " + name);
       next();
@@ -123,6 +202,7 @@ void Interpreter::expect(Tok k, const char* what) {
 }
 
 Value Interpreter::expr() {
+  const DepthGuard guard(depth_);
   Value a = term();
   for (;;) {
     if (accept(Tok::Plus)) {
@@ -130,6 +210,8 @@ Value Interpreter::expr() {
       if (a.kind == K::Numeric && b.kind == K::Numeric) {
         a = Value::number(a.num + b.num);
       } else if (a.is_text() && b.is_text()) {
+        if (a.text->length() + b.text->length() > host::kMaxTextLength)
+          throw ScriptError("'+': text longer than the limit of 1048576 bytes");
         a = Value::character(a.str() + b.str());
       } else {
         throw ScriptError("'+' needs two numbers or two texts");
@@ -146,6 +228,7 @@ Value Interpreter::expr() {
 
 Value Interpreter::term() {
   if (accept(Tok::Minus)) {
+    const DepthGuard guard(depth_);
     Value v = term();
     if (v.kind != K::Numeric) throw ScriptError("'-' needs a number");
     return Value::number(-v.num);
@@ -172,7 +255,7 @@ Value Interpreter::primary() {
     case Tok::Number:
       return Value::number(t.number);
     case Tok::String:
-      return Value::character(t.text);
+      return make_text(toks_.text_of(t), "text literal");
     case Tok::True:
       return Value::logical(true);
     case Tok::False:
@@ -194,9 +277,10 @@ Value Interpreter::primary() {
       return Value::make_array(std::move(items));
     }
     case Tok::Ident: {
-      if (peek().kind == Tok::LParen) return call(t.text);
-      auto it = vars_.find(t.text);
-      if (it == vars_.end()) throw ScriptError("unknown variable " + t.text);
+      const std::string name = name_of(t);
+      if (peek().kind == Tok::LParen) return call(name);
+      auto it = vars_.find(name);
+      if (it == vars_.end()) throw ScriptError("unknown variable " + name);
       return it->second;
     }
     case Tok::End:
@@ -218,8 +302,9 @@ Value Interpreter::call(const std::string& name) {
       } else if (accept(Tok::At)) {
         const Token& v = next();
         if (v.kind != Tok::Ident) throw ScriptError("'@' needs a variable");
-        auto it = vars_.find(v.text);
-        if (it == vars_.end()) throw ScriptError("unknown variable " + v.text);
+        const std::string var = name_of(v);
+        auto it = vars_.find(var);
+        if (it == vars_.end()) throw ScriptError("unknown variable " + var);
         args.push_back(it->second);
         byref.push_back(true);
       } else {
@@ -261,20 +346,27 @@ Value Interpreter::builtin(const std::string& name, std::vector<Value>& a, bool&
     if (a[0].kind == K::Array) return Value::number(static_cast<double>(a[0].array->size()));
     return Value::number(static_cast<double>(text(0).size()));
   }
+  // Counts of bytes above the text limit are refused by the limit's own
+  // error before anything is made.
+  auto length = [&](size_t i) {
+    const int64_t n = whole(a[i], name.c_str(), 0, INT64_MAX / 2);
+    if (n > kMaxText) throw ScriptError(name + ": text longer than the limit of 1048576 bytes");
+    return static_cast<size_t>(n);
+  };
   if (name == "SPACE") {
     need(1, 1);
-    return Value::character(
-        std::string(static_cast<size_t>(whole(a[0], "SPACE", 0, kMaxText)), ' '));
+    return make_text(std::string(length(0), ' '), "SPACE");
   }
   if (name == "REPLICATE") {
     need(2, 2);
     const std::string s = text(0);
-    const int64_t n = whole(a[1], "REPLICATE", 0, kMaxText);
-    if (s.size() * static_cast<size_t>(n) > static_cast<size_t>(kMaxText))
-      throw ScriptError("REPLICATE: result too long");
+    const size_t n = length(1);
+    if (s.size() * n > host::kMaxTextLength)
+      throw ScriptError("REPLICATE: text longer than the limit of 1048576 bytes");
     std::string out;
-    for (int64_t i = 0; i < n; ++i) out += s;
-    return Value::character(out);
+    out.reserve(s.size() * n);
+    for (size_t i = 0; i < n; ++i) out += s;
+    return make_text(out, "REPLICATE");
   }
   if (name == "SUBSTR") {
     need(2, 3);
@@ -285,7 +377,7 @@ Value Interpreter::builtin(const std::string& name, std::vector<Value>& a, bool&
     if (static_cast<size_t>(start) > s.size()) return Value::character("");
     size_t count = s.size();
     if (a.size() == 3) count = static_cast<size_t>(whole(a[2], "SUBSTR", 0, kMaxText));
-    return Value::character(s.substr(static_cast<size_t>(start - 1), count));
+    return make_text(std::string_view(s).substr(static_cast<size_t>(start - 1), count), "SUBSTR");
   }
   if (name == "INKEY") {  // the next key of the BIOS keyboard buffer, 0 when none
     need(0, 0);
@@ -300,7 +392,10 @@ Value Interpreter::builtin(const std::string& name, std::vector<Value>& a, bool&
   }
   if (name == "MEMO") {
     need(1, 1);
-    return Value::memo(text(0));
+    const std::string s = text(0);
+    if (s.size() > host::kMaxTextLength)
+      throw ScriptError("MEMO: text longer than the limit of 1048576 bytes");
+    return Value::memo(s);
   }
   found = false;
   return Value::undef();

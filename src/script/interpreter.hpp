@@ -16,6 +16,10 @@ namespace kelter::script {
 class Interpreter {
  public:
   Interpreter(library::Session& session, std::ostream& out, std::ostream& err);
+  // Frees the variables, and with them the arrays that held each other.
+  ~Interpreter();
+  Interpreter(const Interpreter&) = delete;
+  Interpreter& operator=(const Interpreter&) = delete;
 
   // Runs the statements of a stream; 0 when all ran, 2 after a script error
   // (reported as "error: line N: message" on the error stream).
@@ -23,8 +27,14 @@ class Interpreter {
   // Runs one statement as line `number` of a script: a script error is
   // reported on the error stream as run() reports it; false after one.
   bool run_line(const std::string& line, int number);
-  // Runs one statement; throws ScriptError.
+  // Runs one statement; throws ScriptError (also for a line longer than
+  // kMaxLine and when memory runs out).
   void statement(const std::string& line);
+
+  // The longest statement line: 1 MiB.
+  static constexpr size_t kMaxLine = 1048576;
+  // The deepest nesting of an expression (brackets, calls, unary minus).
+  static constexpr int kMaxDepth = 256;
 
  private:
   host::Value expr();
@@ -33,8 +43,11 @@ class Interpreter {
   host::Value primary();
   host::Value call(const std::string& name);
   host::Value builtin(const std::string& name, std::vector<host::Value>& args, bool& found);
-  const Token& peek() const { return toks_[pos_]; }
-  const Token& next() { return toks_[pos_++]; }
+  // statement() within its limits: the parse and the run of one line.
+  void execute(const std::string& line);
+  const Token& peek() const { return toks_.list[pos_]; }
+  const Token& next() { return toks_.list[pos_++]; }
+  std::string name_of(const Token& t) const { return std::string(toks_.text_of(t)); }
   bool accept(Tok k);
   void expect(Tok k, const char* what);
   void directive(const std::string& line);
@@ -45,8 +58,9 @@ class Interpreter {
   std::ostream& err_;
   DirectiveTable directives_;
   std::map<std::string, host::Value> vars_;
-  std::vector<Token> toks_;
+  Tokens toks_;
   size_t pos_ = 0;
+  int depth_ = 0;  // expressions open in the parse of this statement
 };
 
 }  // namespace kelter::script

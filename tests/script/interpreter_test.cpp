@@ -4,9 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <new>
 #include <sstream>
+#include <streambuf>
+#include <string_view>
 
 #include "library/session.hpp"
+#include "script/format.hpp"
 
 namespace kelter::script {
 namespace {
@@ -139,6 +143,175 @@ TEST(Script, WrongArgumentCountForALibraryFunctionIsNoError) {
   ScriptRun r = run_script("CAPS(.T., 1, 2)\nCLEARKEY(1, 2, 3)\n");
   EXPECT_EQ(r.rc, 0);
   EXPECT_EQ(r.out, ".T.\n.T.\n");
+}
+
+std::string repeat(std::string_view s, size_t n) {
+  std::string out;
+  out.reserve(s.size() * n);
+  for (size_t i = 0; i < n; ++i) out += s;
+  return out;
+}
+
+// The first line of the error stream must start with `start` and hold `part`.
+void expect_error(const ScriptRun& r, const std::string& start, const std::string& part,
+                  const std::string& what) {
+  EXPECT_EQ(r.rc, 2) << what;
+  EXPECT_EQ(r.err.rfind(start, 0), 0u) << what << " gave " << r.err.substr(0, 200);
+  EXPECT_NE(r.err.find(part), std::string::npos) << what << " gave " << r.err.substr(0, 200);
+}
+
+TEST(Script, NestingBeyondTheLimitIsAScriptError) {
+  const size_t n = 100000;
+  const struct {
+    const char* what;
+    std::string line;
+  } cases[] = {
+      {"parentheses", repeat("(", n) + "1" + repeat(")", n)},
+      {"braces", repeat("{", n) + repeat("}", n)},
+      {"calls", repeat("LEN(", n) + "\"\"" + repeat(")", n)},
+      {"unary minus", repeat("-", n) + "1"},
+      {"subscripts", "{1}" + repeat("[{1}", n) + repeat("]", n)},
+  };
+  for (const auto& c : cases) {
+    ScriptRun r = run_script("1\n" + c.line + "\n");
+    EXPECT_EQ(r.out, "1\n") << c.what;
+    expect_error(r, "error: line 2: ", "nested too deeply", c.what);
+  }
+  // Within the limit nesting works.
+  ScriptRun ok = run_script(repeat("(", 200) + "-1" + repeat(")", 200) + "\n" +
+                            repeat("LEN({", 100) + repeat("})", 100) + "\n");
+  EXPECT_EQ(ok.rc, 0) << ok.err;
+  EXPECT_EQ(ok.out, "-1\n1\n");
+}
+
+TEST(Script, ArraysThatHoldThemselvesPrintAsEllipsisAndAreFreed) {
+  const size_t before = host::live_arrays();
+  ScriptRun r = run_script(
+      "a := {1}\na[1] := a\na\n"
+      "b := {1, 2}\nb[2] := {b, 3}\nb\n"
+      "c := {1}\nd := {c, c}\nd\n");
+  EXPECT_EQ(r.rc, 0) << r.err;
+  // Only an ancestor is cut; an array twice side by side prints twice.
+  EXPECT_EQ(r.out, "{{...}}\n{1, {{...}, 3}}\n{{1}, {1}}\n");
+  EXPECT_EQ(host::live_arrays(), before);
+}
+
+TEST(Script, AHugeSharedArrayPrintsOneMebibyteAndAnEllipsis) {
+  std::string text = "a := {1}\n";
+  for (int i = 0; i < 40; ++i) text += "a := {a, a}\n";
+  ScriptRun r = run_script(text + "a\nLEN(a)\n");
+  EXPECT_EQ(r.rc, 0) << r.err;
+  const size_t cut = r.out.find("...\n");
+  ASSERT_NE(cut, std::string::npos);
+  EXPECT_EQ(cut, kMaxPrint);
+  EXPECT_EQ(r.out.substr(0, 6), "{{{{{{");
+  EXPECT_EQ(r.out.substr(cut), "...\n2\n");
+}
+
+TEST(Script, DeeplyNestedArraysPrintAndAreFreed) {
+  const size_t depth = 300000;
+  std::string text = "a := {1}\n";
+  for (size_t i = 0; i < depth; ++i) text += "a := {a}\n";
+  // Printed, freed by an assignment, and built again for the end of the run.
+  ScriptRun r = run_script(text + "a\na := 0\na\n" + text);
+  EXPECT_EQ(r.rc, 0) << r.err;
+  EXPECT_EQ(r.out, repeat("{", depth + 1) + "1" + repeat("}", depth + 1) + "\n0\n");
+}
+
+TEST(Script, NumberLiteralsOutOfRangeAreScriptErrors) {
+  const std::string bad[] = {
+      "1e309",
+      "-1e309",
+      "1e400",
+      "1" + std::string(309, '0'),
+      "0x" + std::string(300, 'F'),
+      "1e99999999999999999999",
+      "0.000001e315",
+  };
+  for (const std::string& lit : bad)
+    expect_error(run_script(lit + "\n"), "error: line 1: ", "number out of range", lit);
+  const struct {
+    const char* expr;
+    const char* printed;
+  } good[] = {
+      {"1e308 - 1e308 + 1.5", "1.5"},           {"1e-400", "0"},          {"25e-321", "2.5e-320"},
+      {"0x1FFFFFFFFFFFFF", "9007199254740991"}, {"1e308 + 1e308", "Inf"},
+  };
+  for (const auto& c : good) {
+    ScriptRun r = run_script(std::string(c.expr) + "\n");
+    EXPECT_EQ(r.rc, 0) << c.expr << ": " << r.err;
+    EXPECT_EQ(r.out, std::string(c.printed) + "\n") << c.expr;
+  }
+}
+
+TEST(Script, BuiltInsRejectInfAndNaNAsOutOfRange) {
+  const char* cases[] = {
+      "CHR(1e308 + 1e308)",      "CHR(1e308 + 1e308 - (1e308 + 1e308))",
+      "SPACE(-(1e308 + 1e308))", "SUBSTR(\"abc\", 1e308 + 1e308 - (1e308 + 1e308))",
+      "{1}[1e308 + 1e308]",
+  };
+  for (const char* c : cases)
+    expect_error(run_script(std::string(c) + "\n"), "error: line 1: ", "number out of range", c);
+  // A library function is handed them as they are; the host interface reads
+  // Inf and NaN as 0.
+  ScriptRun lib = run_script(
+      "CENTER(\"ab\", 1e308 + 1e308)\nCENTER(\"ab\", 1e308 + 1e308 - (1e308 + 1e308))\n"
+      "CENTER(\"ab\", 0)\n");
+  EXPECT_EQ(lib.rc, 0) << lib.err;
+  EXPECT_EQ(lib.out, "\"\"\n\"\"\n\"\"\n");
+}
+
+TEST(Script, TextsAreLimitedToOneMebibyte) {
+  const char* too_long[] = {
+      "SPACE(1048577)",
+      "REPLICATE(\"ab\", 524289)",
+      "REPLICATE(\"ab\", 1e15)",
+      "SPACE(1048576) + \"x\"",
+      "s := SPACE(1048560) + SPACE(16)\ns + s",
+  };
+  for (const char* c : too_long)
+    expect_error(run_script(std::string(c) + "\n"), "error: line ", "limit of 1048576 bytes", c);
+  ScriptRun r = run_script(
+      "LEN(SPACE(1048576))\nLEN(REPLICATE(\"ab\", 524288))\nLEN(SPACE(1048575) + \"x\")\n"
+      "LEN(MEMO(SUBSTR(SPACE(1048576), 2)))\n");
+  EXPECT_EQ(r.rc, 0) << r.err;
+  EXPECT_EQ(r.out, "1048576\n1048576\n1048576\n1048575\n");
+}
+
+TEST(Script, LinesAreLimitedToOneMebibyte) {
+  // Exactly at the limit a line runs; one byte more, or input without a
+  // newline, is an error on that line and not read any further.
+  const std::string at_limit = "LEN(\"" + std::string(Interpreter::kMaxLine - 7, 'x') + "\")";
+  ScriptRun ok = run_script("1\n" + at_limit + "\n" + at_limit);
+  EXPECT_EQ(ok.rc, 0) << ok.err.substr(0, 200);
+  const std::string len = std::to_string(Interpreter::kMaxLine - 7);
+  EXPECT_EQ(ok.out, "1\n" + len + "\n" + len + "\n");
+  expect_error(run_script("1\n" + at_limit + " \n"),
+               "error: line 2: ", "line longer than the limit of 1048576 bytes", "one byte more");
+  expect_error(run_script(std::string(3 * Interpreter::kMaxLine, '\0')),
+               "error: line 1: ", "line longer than the limit", "zeros without a newline");
+}
+
+// A stream that gives one line and then fails to find memory.
+struct OutOfMemoryBuffer : std::streambuf {
+  std::string first = "1\n";
+  bool given = false;
+  int_type underflow() override {
+    if (given) throw std::bad_alloc();
+    given = true;
+    setg(first.data(), first.data(), first.data() + first.size());
+    return traits_type::to_int_type(first[0]);
+  }
+};
+
+TEST(Script, RunningOutOfMemoryIsAnErrorNotTheEndOfTheInput) {
+  library::Session session;
+  OutOfMemoryBuffer buf;
+  std::istream in(&buf);
+  std::ostringstream out, err;
+  EXPECT_EQ(Interpreter(session, out, err).run(in), 2);
+  EXPECT_EQ(out.str(), "1\n");
+  EXPECT_EQ(err.str(), "error: line 2: out of memory\n");
 }
 
 }  // namespace
