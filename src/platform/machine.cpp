@@ -274,6 +274,13 @@ void Machine::keyboard_scancode(uint8_t code) {
 
 bool Machine::keyboard_push(uint8_t scan, uint8_t ascii) {
   uint16_t tail = mem_.read16(kBiosDataSeg, kBdaKbdTail);
+  // A head or tail outside the buffer's slots: the buffer starts again
+  // empty, so that the key goes into the buffer and nowhere else.
+  if (!is_kbd_slot(tail) || !is_kbd_slot(mem_.read16(kBiosDataSeg, kBdaKbdHead))) {
+    tail = kBdaKbdBuffer;
+    mem_.write16(kBiosDataSeg, kBdaKbdHead, tail);
+    mem_.write16(kBiosDataSeg, kBdaKbdTail, tail);
+  }
   uint16_t next = static_cast<uint16_t>(tail + 2);
   if (next >= kBdaKbdBufferEnd) next = kBdaKbdBuffer;
   if (next == mem_.read16(kBiosDataSeg, kBdaKbdHead)) return false;  // full
