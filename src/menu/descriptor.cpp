@@ -163,9 +163,14 @@ void MNUINIT() {
   st.exit_key_count = 0;
   st.mouse_mode = 1;
   // B000h in mode 7, else B800h; the active page starts at the byte offset
-  // held in 0040:004E, a paragraph for every 16 bytes.
+  // held in 0040:004E, a paragraph for every 16 bytes. A start that would
+  // put part of the 4000-byte page past the 32 KiB of text memory names no
+  // page of any card: the menus then go to the first page, and never into
+  // the memory above the text memory.
   uint16_t seg = far_read8(kBiosDataSeg, kBdaVideoMode) == 7 ? kMonoTextSeg : kColourTextSeg;
-  seg = static_cast<uint16_t>(seg + (far_read16(kBiosDataSeg, kBdaPageStart) >> 4));
+  const uint16_t start = far_read16(kBiosDataSeg, kBdaPageStart);
+  if (uint32_t{start} + kTextPageBytes <= kTextMemorySize)
+    seg = static_cast<uint16_t>(seg + (start >> 4));
   st.video_seg = seg;
   st.mono = seg == kMonoTextSeg ? 1 : 0;
   st.header = HeaderCopy{};

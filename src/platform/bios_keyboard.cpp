@@ -94,8 +94,17 @@ void Machine::bios_keyboard_irq(Regs&) {
 }
 
 void Machine::bios_keyboard(Regs& r) {
-  const uint16_t head = mem_.read16(kBiosDataSeg, kBdaKbdHead);
-  const uint16_t tail = mem_.read16(kBiosDataSeg, kBdaKbdTail);
+  uint16_t head = mem_.read16(kBiosDataSeg, kBdaKbdHead);
+  uint16_t tail = mem_.read16(kBiosDataSeg, kBdaKbdTail);
+  // A head or tail that a program stored outside the buffer's slots would
+  // read keys from elsewhere in the data area, and an odd one is never met
+  // by the other: a loop that takes keys until none is left would not end.
+  // The BIOS then starts the buffer again, empty.
+  if (!is_kbd_slot(head) || !is_kbd_slot(tail)) {
+    head = tail = kBdaKbdBuffer;
+    mem_.write16(kBiosDataSeg, kBdaKbdHead, head);
+    mem_.write16(kBiosDataSeg, kBdaKbdTail, tail);
+  }
   switch (r.ah()) {
     case 0x00:    // read key
     case 0x10: {  // read extended key

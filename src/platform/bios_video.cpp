@@ -3,6 +3,8 @@
 // and what each display card answers: EGA information (12h BL=10h) and the
 // display combination (1Ah). Also the cards themselves: which controllers
 // answer at 3B4h and 3D4h, and the BIOS bytes that describe the card.
+#include <algorithm>
+
 #include "platform/machine.hpp"
 
 namespace kelter::platform {
@@ -220,16 +222,61 @@ void Machine::video_sync_cursor() {
   c.reg[0x0F] = lo(cell);
 }
 
+namespace {
+// The text page the BIOS data area describes, in 32-bit figures: the words
+// and bytes there may hold anything a program stored, and a product of them
+// must neither wrap nor bound a loop that cannot end. Every cell at or past
+// the end of the 32 KiB text memory is left alone: a write there is dropped
+// and a read answers FFFFh, as memory that is not there floats high.
+struct TextPage {
+  uint32_t columns = 0;   // the column word, as the BIOS multiplies by it
+  uint32_t last_row = 0;  // the row teletype output scrolls at
+  uint32_t base = 0;      // the page's first byte in the text memory
+};
+
+constexpr uint32_t kNoCell = 0xFFFFFFFF;
+
+// Byte offset of the cell (row, col) of a page, or kNoCell when the cell's
+// two bytes are not both inside the text memory.
+uint32_t text_cell(const TextPage& p, uint32_t row, uint32_t col) {
+  const uint64_t off = p.base + 2 * (uint64_t{row} * p.columns + col);
+  return off + 1 < kTextMemorySize ? static_cast<uint32_t>(off) : kNoCell;
+}
+
+// Moves the rows of a page up by one and blanks the characters of its last
+// row (attributes stay, as the BIOS keeps the colours of the line it opens).
+// Only the part of the page that lies inside the text memory takes part, so
+// a column word or row count of any size costs at most one pass over it.
+void scroll_text_page(Memory& mem, uint16_t seg, const TextPage& p) {
+  if (p.base >= kTextMemorySize) return;
+  const uint64_t row_bytes = 2 * uint64_t{p.columns};
+  const uint64_t page_bytes = row_bytes * (p.last_row + 1);
+  // Whole cells only, so that the blanks fall on character bytes.
+  const auto room = static_cast<uint32_t>(std::min<uint64_t>(page_bytes, kTextMemorySize - p.base) &
+                                          ~uint64_t{1});
+  const uint32_t end = p.base + room;
+  const auto shift = static_cast<uint32_t>(std::min<uint64_t>(row_bytes, room));
+  for (uint32_t o = p.base; o + shift < end; ++o)
+    mem.write8(seg, static_cast<uint16_t>(o), mem.read8(seg, static_cast<uint16_t>(o + shift)));
+  for (uint32_t o = end - shift; o < end; o += 2) mem.write8(seg, static_cast<uint16_t>(o), ' ');
+}
+}  // namespace
+
 void Machine::bios_video(Regs& r) {
   const uint8_t mode = mem_.read8(kBiosDataSeg, kBdaVideoMode);
   const uint16_t seg = is_mono_mode(mode) ? kMonoTextSeg : kColourTextSeg;
   const uint16_t columns = mem_.read16(kBiosDataSeg, kBdaColumns);
   const uint16_t page_len = mem_.read16(kBiosDataSeg, kBdaPageLength);
+  // The EGA and later BIOSes keep the rows on screen less one in 0040:0084
+  // and scroll at that row; the earlier cards' BIOSes know 25 rows only.
+  const bool rows_byte =
+      has_ega_bios(dev_.video.adapter) || has_display_combination(dev_.video.adapter);
   auto cursor_slot = [](uint8_t page) {
     return static_cast<uint16_t>(kBdaCursorPos + 2 * (page & 7));
   };
-  auto cell_offset = [&](uint8_t page, uint16_t pos) {
-    return static_cast<uint16_t>((page & 7) * page_len + 2 * (hi(pos) * columns + lo(pos)));
+  auto text_page = [&](uint8_t page) {
+    return TextPage{columns, rows_byte ? mem_.read8(kBiosDataSeg, kBdaRows) : 24u,
+                    uint32_t{page & 7u} * page_len};
   };
 
   switch (r.ah()) {
@@ -257,25 +304,30 @@ void Machine::bios_video(Regs& r) {
       break;
     case 0x08: {  // read character and attribute at the cursor of page BH
       const uint16_t pos = mem_.read16(kBiosDataSeg, cursor_slot(r.bh()));
-      r.ax = mem_.read16(seg, cell_offset(r.bh(), pos));
+      const uint32_t off = text_cell(text_page(r.bh()), hi(pos), lo(pos));
+      r.ax = off == kNoCell ? 0xFFFF : mem_.read16(seg, static_cast<uint16_t>(off));
       break;
     }
     case 0x09:    // write character AL and attribute BL, CX times, at the cursor of page BH
     case 0x0A: {  // write character AL only
       const uint16_t pos = mem_.read16(kBiosDataSeg, cursor_slot(r.bh()));
-      uint16_t off = cell_offset(r.bh(), pos);
-      // The cells run on past the row; they stop at the end of the text memory.
-      for (uint16_t n = 0; n < r.cx && off < kTextMemorySize;
-           ++n, off = static_cast<uint16_t>(off + 2)) {
-        mem_.write8(seg, off, r.al());
+      uint32_t off = text_cell(text_page(r.bh()), hi(pos), lo(pos));
+      // The cells run on past the row and the page, as the BIOS writes them;
+      // they stop at the end of the text memory.
+      if (off == kNoCell) break;
+      for (uint32_t n = 0; n < r.cx && off + 1 < kTextMemorySize; ++n, off += 2) {
+        mem_.write8(seg, static_cast<uint16_t>(off), r.al());
         if (r.ah() == 0x09) mem_.write8(seg, static_cast<uint16_t>(off + 1), r.bl());
       }
       break;
     }
     case 0x0E: {  // teletype output of AL on the active page
       const uint8_t page = mem_.read8(kBiosDataSeg, kBdaActivePage);
-      uint16_t pos = mem_.read16(kBiosDataSeg, cursor_slot(page));
-      uint8_t row = hi(pos), col = lo(pos);
+      const TextPage tp = text_page(page);
+      const uint16_t pos = mem_.read16(kBiosDataSeg, cursor_slot(page));
+      // Row and column in full width: a cursor a program stored on row FFh
+      // must not wrap to row 0 on a line feed.
+      uint32_t row = hi(pos), col = lo(pos);
       switch (r.al()) {
         case 0x0D:
           col = 0;
@@ -289,23 +341,24 @@ void Machine::bios_video(Regs& r) {
         case 0x07:
           break;
         default:
-          mem_.write8(seg, cell_offset(page, pos), r.al());
-          if (++col >= columns) {
+          if (const uint32_t off = text_cell(tp, row, col); off != kNoCell)
+            mem_.write8(seg, static_cast<uint16_t>(off), r.al());
+          if (++col >= tp.columns) {
             col = 0;
             ++row;
           }
           break;
       }
-      if (row > 24) {  // scroll the page up one line
-        const uint16_t base = static_cast<uint16_t>(page * page_len);
-        for (uint16_t o = 0; o < 24 * columns * 2; ++o)
-          mem_.write8(seg, static_cast<uint16_t>(base + o),
-                      mem_.read8(seg, static_cast<uint16_t>(base + o + columns * 2)));
-        for (uint16_t c = 0; c < columns; ++c)
-          mem_.write8(seg, static_cast<uint16_t>(base + (24 * columns + c) * 2), ' ');
-        row = 24;
+      // A cursor below the last row, however far, scrolls the page once and
+      // comes to rest on the last row.
+      if (row > tp.last_row) {
+        scroll_text_page(mem_, seg, tp);
+        row = tp.last_row;
       }
-      mem_.write16(kBiosDataSeg, cursor_slot(page), word(row, col));
+      // The cursor bytes keep the low eight bits: with more than 256
+      // columns the column wraps to 0 within the row.
+      mem_.write16(kBiosDataSeg, cursor_slot(page),
+                   word(static_cast<uint8_t>(row), static_cast<uint8_t>(col)));
       video_sync_cursor();
       break;
     }

@@ -35,6 +35,10 @@ constexpr uint16_t kBdaKbdHead = 0x1A;         // word: keyboard buffer head off
 constexpr uint16_t kBdaKbdTail = 0x1C;         // word: keyboard buffer tail offset
 constexpr uint16_t kBdaKbdBuffer = 0x1E;       // 16 words, up to 003Eh
 constexpr uint16_t kBdaKbdBufferEnd = 0x3E;
+// True when a head or tail word names one of the buffer's 16 key slots.
+constexpr bool is_kbd_slot(uint16_t off) {
+  return off >= kBdaKbdBuffer && off < kBdaKbdBufferEnd && (off - kBdaKbdBuffer) % 2 == 0;
+}
 constexpr uint16_t kBdaPrinterPorts = 0x08;  // 3 words: printer base ports
 constexpr uint16_t kBdaVideoMode = 0x49;     // byte: current video mode
 constexpr uint16_t kBdaColumns = 0x4A;       // word: columns on screen

@@ -65,7 +65,8 @@ void Machine::cpu_write_block(uint16_t seg, uint16_t off, const uint8_t* src, ui
   if (n == 0) return;  // a count of 0 moves nothing; src may then be null
   uint8_t* mem = mem_.data();
   const uint32_t at = linear(seg, off);
-  if (off + n <= 0x10000u && at + n <= kMemorySize) {
+  // The checks in 64 bits: a count near 4 GiB must not wrap them into a yes.
+  if (uint64_t{off} + n <= 0x10000u && uint64_t{at} + n <= kMemorySize) {
     std::memcpy(mem + at, src, n);
     return;
   }
@@ -77,7 +78,7 @@ void Machine::cpu_read_block(uint16_t seg, uint16_t off, uint8_t* dst, uint32_t 
   if (n == 0) return;
   const uint8_t* mem = mem_.data();
   const uint32_t at = linear(seg, off);
-  if (off + n <= 0x10000u && at + n <= kMemorySize) {
+  if (uint64_t{off} + n <= 0x10000u && uint64_t{at} + n <= kMemorySize) {
     std::memcpy(dst, mem + at, n);
     return;
   }
@@ -89,7 +90,7 @@ void Machine::cpu_fill_stride(uint16_t seg, uint16_t off, uint8_t v, uint32_t co
   boundary();
   uint8_t* mem = mem_.data();
   const uint32_t at = linear(seg, off);
-  const uint32_t span = count == 0 ? 0 : (count - 1) * step + 1;
+  const uint64_t span = count == 0 ? 0 : uint64_t{count - 1} * step + 1;
   if (off + span <= 0x10000u && at + span <= kMemorySize) {
     if (step == 2) {  // the attribute bytes of a run of cells: eight at a time
       const uint64_t lanes = 0x00FF00FF00FF00FFull, pattern = 0x0001000100010001ull * v;
@@ -117,7 +118,7 @@ void Machine::cpu_fill16(uint16_t seg, uint16_t off, uint16_t v, uint32_t count)
   boundary();
   uint8_t* mem = mem_.data();
   const uint32_t at = linear(seg, off);
-  if (off + 2 * count <= 0x10000u && at + 2 * count <= kMemorySize) {
+  if (off + 2 * uint64_t{count} <= 0x10000u && at + 2 * uint64_t{count} <= kMemorySize) {
     const uint8_t cell[2] = {static_cast<uint8_t>(v & 0xFF), static_cast<uint8_t>(v >> 8)};
     for (uint32_t i = 0; i < count; ++i) std::memcpy(mem + at + 2 * i, cell, 2);
     return;
@@ -274,6 +275,13 @@ void Machine::keyboard_scancode(uint8_t code) {
 
 bool Machine::keyboard_push(uint8_t scan, uint8_t ascii) {
   uint16_t tail = mem_.read16(kBiosDataSeg, kBdaKbdTail);
+  // A head or tail outside the buffer's slots: the buffer starts again
+  // empty, so that the key goes into the buffer and nowhere else.
+  if (!is_kbd_slot(tail) || !is_kbd_slot(mem_.read16(kBiosDataSeg, kBdaKbdHead))) {
+    tail = kBdaKbdBuffer;
+    mem_.write16(kBiosDataSeg, kBdaKbdHead, tail);
+    mem_.write16(kBiosDataSeg, kBdaKbdTail, tail);
+  }
   uint16_t next = static_cast<uint16_t>(tail + 2);
   if (next >= kBdaKbdBufferEnd) next = kBdaKbdBuffer;
   if (next == mem_.read16(kBiosDataSeg, kBdaKbdHead)) return false;  // full

@@ -88,7 +88,7 @@ class Machine {
   uint8_t* cpu_span(uint16_t seg, uint16_t off, uint32_t n) {
     boundary();
     const uint32_t at = linear(seg, off);
-    if (off + n > 0x10000u || at + n > kMemorySize) return nullptr;
+    if (uint64_t{off} + n > 0x10000u || uint64_t{at} + n > kMemorySize) return nullptr;
     return mem_.data() + at;
   }
   uint16_t cpu_read16(uint16_t seg, uint16_t off);

@@ -6,6 +6,7 @@
 #include "platform/mouse_driver.hpp"
 
 #include <algorithm>
+#include <optional>
 
 #include "platform/machine.hpp"
 
@@ -28,13 +29,18 @@ int cell_width(const Machine& m) {
 
 // The cell under the pointer, in the segment of the current mode (B000h in
 // mode 7, else B800h) plus the active page's start, as the BIOS shows it.
-FarPtr pointer_cell(const Machine& m, const MouseDriver& d) {
+// The column word and page start are whatever the BIOS data area holds: a
+// cell they place past the 32 KiB text memory is none, and no pointer is
+// drawn there.
+std::optional<FarPtr> pointer_cell(const Machine& m, const MouseDriver& d) {
   const uint16_t seg = video_mode(m) == 7 ? kMonoTextSeg : kColourTextSeg;
-  const uint16_t columns = m.mem().read16(kBiosDataSeg, kBdaColumns);
-  const uint16_t start = m.mem().read16(kBiosDataSeg, kBdaPageStart);
-  const int row = d.y / 8;
-  const int col = d.x / cell_width(m);
-  return FarPtr{seg, static_cast<uint16_t>(start + 2 * (row * columns + col))};
+  const uint32_t columns = m.mem().read16(kBiosDataSeg, kBdaColumns);
+  const uint32_t start = m.mem().read16(kBiosDataSeg, kBdaPageStart);
+  const auto row = static_cast<uint32_t>(d.y / 8);
+  const auto col = static_cast<uint32_t>(d.x / cell_width(m));
+  const uint64_t off = start + 2 * (uint64_t{row} * columns + col);
+  if (off + 1 >= kTextMemorySize) return std::nullopt;
+  return FarPtr{seg, static_cast<uint16_t>(off)};
 }
 
 void erase_pointer(Machine& m, MouseDriver& d) {
@@ -47,7 +53,9 @@ void erase_pointer(Machine& m, MouseDriver& d) {
 // the software text pointer exists, so nothing is drawn in graphics modes.
 void draw_pointer(Machine& m, MouseDriver& d) {
   if (d.drawn || d.visibility != 0 || !is_text_mode(video_mode(m))) return;
-  d.drawn_at = pointer_cell(m, d);
+  const std::optional<FarPtr> at = pointer_cell(m, d);
+  if (!at) return;
+  d.drawn_at = *at;
   d.saved_cell = m.mem().read16(d.drawn_at.seg, d.drawn_at.off);
   m.mem().write16(d.drawn_at.seg, d.drawn_at.off,
                   static_cast<uint16_t>((d.saved_cell & d.screen_mask) ^ d.cursor_mask));

@@ -69,9 +69,16 @@ TEST_F(MenuDescriptor, VideoSegmentFromModeAndActivePage) {
     uint16_t seg;
     uint8_t mono;
   } cases[] = {
-      {3, 0x0000, 0xB800, 0}, {7, 0x0000, 0xB000, 1}, {3, 0x1000, 0xB900, 0},
+      {3, 0x0000, 0xB800, 0},
+      {7, 0x0000, 0xB000, 1},
+      {3, 0x1000, 0xB900, 0},
       {7, 0x1000, 0xB100, 0},  // page 1 of mode 7 is not B000h: the colour set
       {2, 0x0FA0, 0xB8FA, 0},
+      // The last start whose page fits the text memory, and starts past it:
+      // the first page then.
+      {3, 0x7060, 0xBF06, 0},
+      {3, 0x7070, 0xB800, 0},
+      {7, 0xFFFF, 0xB000, 1},
   };
   for (const auto& c : cases) {
     mem().write8(kBiosDataSeg, kBdaVideoMode, c.mode);

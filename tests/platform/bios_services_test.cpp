@@ -1,7 +1,10 @@
 // BIOS services the interrupt-time code relies on: the timer interrupt and
 // the time of day, cursor positions kept per display page, character writes
-// on a given page, and printer ports that keep what they are sent.
+// on a given page, printer ports that keep what they are sent, and a
+// keyboard buffer whose head and tail words a program overwrote.
 #include <gtest/gtest.h>
+
+#include <vector>
 
 #include "platform/layout.hpp"
 #include "platform/machine.hpp"
@@ -78,6 +81,34 @@ TEST(Printers, PortsKeepTheBytesPrintedThroughInt17) {
   m.dev().printers[0].status = 0x10;
   EXPECT_EQ(service(m, kIntPrinter, 0x0042).ah(), 0x11);
   EXPECT_EQ(m.dev().printers[0].received.size(), 2u);
+}
+
+TEST(KeyboardBuffer, AHeadOrTailOutsideTheSlotsStartsTheBufferAgain) {
+  // Taking keys until none is left ends, and a pushed key lands in the buffer.
+  const struct {
+    uint16_t head, tail;
+  } cases[] = {{0x001E, 0x001F}, {0x0020, 0x0000}, {0xFFFF, 0x0024}, {0x003E, 0x003E}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.tail);
+    Machine m;
+    Memory& mem = m.mem();
+    mem.write16(kBiosDataSeg, kBdaKbdHead, c.head);
+    mem.write16(kBiosDataSeg, kBdaKbdTail, c.tail);
+    int taken = 0;
+    while (!service(m, kIntKeyboard, 0x0100).zf() && taken <= 16) {
+      service(m, kIntKeyboard, 0x0000);
+      ++taken;
+    }
+    EXPECT_EQ(taken, 0);
+    const std::vector<uint8_t> before(mem.data(), mem.data() + kMemorySize);
+    EXPECT_TRUE(m.keyboard_push(0x1E, 'a'));
+    for (uint32_t a = 0; a < kMemorySize; ++a) {
+      if (a < linear(kBiosDataSeg, kBdaKbdHead) || a >= linear(kBiosDataSeg, kBdaKbdBufferEnd)) {
+        ASSERT_EQ(mem.data()[a], before[a]) << a;
+      }
+    }
+    EXPECT_EQ(service(m, kIntKeyboard, 0x0000).ax, 0x1E61);
+  }
 }
 
 }  // namespace

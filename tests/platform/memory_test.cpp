@@ -76,5 +76,16 @@ TEST(Memory, BlockFillsAndCopiesMatchSingleWrites) {
   }
 }
 
+TEST(Memory, AFillWhoseSpanPassesFourGigabytesStaysInTheSegment) {
+  // 20001h bytes 8000h apart span 2^32 + 1 bytes: a span taken in 32 bits
+  // wraps to 1 and looks like a fill that fits.
+  Machine m, ref;
+  m.cpu_fill_stride(0x5000, 0x0010, 0xA5, 0x20001, 0x8000);
+  ref.mem().write8(0x5000, 0x0010, 0xA5);
+  ref.mem().write8(0x5000, 0x8010, 0xA5);
+  EXPECT_EQ(0, std::memcmp(m.mem().data(), ref.mem().data(), kMemorySize));
+  EXPECT_EQ(m.cpu_span(0x5000, 0x0010, 0xFFFFFFF8u), nullptr);
+}
+
 }  // namespace
 }  // namespace kelter::platform

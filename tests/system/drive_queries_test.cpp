@@ -3,8 +3,11 @@
 // NUMDRIVE.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
+#include "ends_in_time.hpp"
 #include "host/value.hpp"
 #include "system_fixture.hpp"
 
@@ -111,6 +114,26 @@ TEST_F(DriveQueries, UnderDos2ANotReadyDriveMeetsDosOwnPrompt) {
   ASSERT_EQ(s.machine.dos().prompts.size(), 1u);
   EXPECT_EQ(s.machine.dos().prompts[0], "Not ready error reading drive A");
   EXPECT_EQ(s.host.critical_errors(), 0u);
+}
+
+TEST_F(DriveQueries, DosOwnPromptEndsWhateverColumnWordTheProgramLeft) {
+  // The prompt goes out through the teletype, whose scroll once looped
+  // without end on a column word of 556h or more.
+  for (const uint16_t columns : {uint16_t{0x0800}, uint16_t{0xFFFF}, uint16_t{0}}) {
+    SCOPED_TRACE(columns);
+    boot_dos(2, 10);
+    drive('A').ready = false;
+    mem().write16(platform::kBiosDataSeg, platform::kBdaColumns, columns);
+    const std::vector<uint8_t> above(mem().data() + 0xC0000, mem().data() + 0x100000);
+    double free = 0;
+    kelter::testing::expect_ends_in_time("DRIVEFREE", [&] {
+      s.make_current();
+      free = call("DRIVEFREE", {S("A")}).num;
+    });
+    EXPECT_EQ(free, -1);
+    EXPECT_EQ(s.machine.dos().prompts.back(), "Not ready error reading drive A");
+    EXPECT_TRUE(std::equal(above.begin(), above.end(), mem().data() + 0xC0000));
+  }
 }
 
 TEST_F(DriveQueries, DriveReadyReadsTheLastClusterInTheFormTheDosVersionTakes) {
