@@ -15,6 +15,7 @@
 
 #include "host/symbols.hpp"
 #include "host/value.hpp"
+#include "platform/fault_log.hpp"
 #include "platform/machine.hpp"
 
 namespace kelter::host {
@@ -86,8 +87,10 @@ class Host {
   bool alloc_fail() const { return alloc_fail_; }
 
   // Faults of the native code seen by the host: blocks not given back, given
-  // back twice or with another size, writes past a block's end.
-  const std::vector<std::string>& faults() const { return faults_; }
+  // back twice or with another size, writes past a block's end. Each kind is
+  // held once with a count of its repeats, until cleared.
+  const std::vector<std::string>& faults() const { return faults_.messages(); }
+  const platform::FaultLog& fault_log() const { return faults_; }
   void clear_faults() { faults_.clear(); }
 
   // --- Services ------------------------------------------------------------
@@ -135,7 +138,7 @@ class Host {
   size_t depth_ = 0;
   std::map<uint32_t, Block> blocks_;  // by linear address
   bool alloc_fail_ = false;
-  std::vector<std::string> faults_;
+  platform::FaultLog faults_;
   std::array<uint8_t, kKeyTableBytes> key_table_{};
   std::vector<std::string> procedures_;  // a procedure reference is its index + 1
   std::array<HostColourPair, 3> colours_{};
