@@ -99,6 +99,8 @@ class Host {
   // false when the table is full or the code is 0.
   bool set_key(int16_t code, std::string_view procedure);
   std::optional<std::string> key_procedure(int16_t code) const;
+  // Application procedures named so far (each a key assignment once took).
+  size_t procedure_count() const { return procedures_.size(); }
 
   HostColourPair* colour_pairs() { return colours_.data(); }
   void use_standard_colour() { current_colour_ = colours_[kColourStandard]; }
