@@ -43,6 +43,7 @@ void Host::reset() {
   faults_.clear();
   key_table_.fill(0);
   procedures_ = {"HELP"};  // the application's help procedure
+  procedure_refs_ = {{"HELP", 1}};
   set_key(kKeyF1, "HELP");
   // The host language's default colours: W/N, N/W, and N/W for unselected.
   set_colours(0x07, 0x70, 0x70);
@@ -180,13 +181,12 @@ bool Host::set_key(int16_t code, std::string_view procedure) {
     if (entry[0] == 0 && entry[1] == 0) slot = entry;
   }
   if (slot == nullptr) return false;
-  uint32_t ref = 0;
-  for (size_t i = 0; i < procedures_.size(); ++i)
-    if (procedures_[i] == procedure) ref = static_cast<uint32_t>(i + 1);
-  if (ref == 0) {
+  auto [it, added] = procedure_refs_.try_emplace(std::string(procedure), 0);
+  if (added) {
     procedures_.emplace_back(procedure);
-    ref = static_cast<uint32_t>(procedures_.size());
+    it->second = static_cast<uint32_t>(procedures_.size());
   }
+  const uint32_t ref = it->second;
   slot[0] = static_cast<uint8_t>(ucode & 0xFF);
   slot[1] = static_cast<uint8_t>(ucode >> 8);
   for (int b = 0; b < 4; ++b) slot[2 + b] = static_cast<uint8_t>(ref >> (8 * b));

@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "host/symbols.hpp"
@@ -143,6 +144,9 @@ class Host {
   platform::FaultLog faults_;
   std::array<uint8_t, kKeyTableBytes> key_table_{};
   std::vector<std::string> procedures_;  // a procedure reference is its index + 1
+  // The reference of each name, so that naming a procedure does not search
+  // every name before it.
+  std::unordered_map<std::string, uint32_t> procedure_refs_;
   std::array<HostColourPair, 3> colours_{};
   HostColourPair current_colour_{};
   uint16_t cursor_setting_ = 1;

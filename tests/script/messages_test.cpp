@@ -114,7 +114,8 @@ TEST(Messages, AFullKeyTableIsAnErrorAndKeepsItsAssignments) {
   text += ":setkey 131 NEWPROC\n";
   RunResult r = run(text);
   EXPECT_EQ(r.rc, 2);
-  EXPECT_EQ(r.err, "error: line 32: key table full or key code 0\n");
+  EXPECT_EQ(r.err, "error: line 32: key table full (32 keys)\n");
+  EXPECT_EQ(run(":setkey 0 X\n").err, "error: line 1: key code 0 takes no procedure\n");
   RunResult kept = run(text.substr(0, text.rfind(":setkey")) +
                        ":setkey 100 OTHER\n:keyproc 100\n:keyproc 131\n");
   EXPECT_EQ(kept.rc, 0) << kept.err;
