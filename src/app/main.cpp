@@ -6,12 +6,14 @@
 #include <exception>
 #include <iostream>
 #include <new>
+#include <sstream>
 
 #include "frontend/demo_front.hpp"
 #include "frontend/psf_font.hpp"
 #include "frontend/shot.hpp"
 #include "frontend/tui.hpp"
 #include "library/session.hpp"
+#include "script/escape.hpp"
 #include "script/interpreter.hpp"
 #include "script/script_io.hpp"
 
@@ -27,6 +29,22 @@ int run_script(const std::string& file) {
   kelter::script::Interpreter interp(session, out, std::cerr);
   const int status = kelter::script::run_script_file(interp, file, std::cerr);
   return kelter::script::finish_output(out, out_buf, status, std::cerr);
+}
+
+// Help and usage messages line by line with the arguments they repeat
+// escaped, as in every other message.
+std::string escape_lines(const std::string& text) {
+  std::string out;
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find('\n', start);
+    const bool newline = end != std::string::npos;
+    if (!newline) end = text.size();
+    out += kelter::script::escape_input(std::string_view(text).substr(start, end - start));
+    if (newline) out += '\n';
+    start = end + 1;
+  }
+  return out;
 }
 
 // The terminal options every interactive front-end has.
@@ -97,7 +115,15 @@ int run_command(int argc, char** argv) {
       "after the script, run the demo, type these keys into it (as :type takes them, e.g. "
       "\"ALT-W DOWN\") and take the page when it waits for the next key");
 
-  CLI11_PARSE(app, argc, argv);
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ParseError& e) {
+    std::ostringstream out, err;
+    const int status = app.exit(e, out, err);
+    std::cout << escape_lines(out.str());
+    std::cerr << escape_lines(err.str());
+    return status;
+  }
   if (shot->parsed()) {
     if (shot_page >= 0) shot_opt.page = shot_page;
     if (demo_keys_opt->count() > 0) shot_opt.demo_keys = demo_keys;

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The command's exit statuses and messages when a script cannot be read, the
 # output cannot be written, the reader of a pipe goes away, or the script's
-# input carries control bytes: never a silent success, never a raw escape.
+# input or an option carries control bytes: never a silent success, never a
+# raw escape.
 set -u
 KELTER=$1
 dir=$(mktemp -d)
@@ -56,6 +57,9 @@ expect 2 "error: line 1: unknown key F99999999999" -- \
 printf ':bad\033]2;PWNED\007\n' > "$dir/esc.kel"
 expect 2 'unknown directive :bad\x1B]2;PWNED\x07' -- "$KELTER" run "$dir/esc.kel"
 if LC_ALL=C grep -q $'\033' "$dir/err"; then fail "an escape byte reached stderr"; fi
+"$KELTER" tui --colours $'\033]2;PWNED\007' 2> "$dir/err"
+grep -qF '\x1B]2;PWNED\x07' "$dir/err" || fail "option message: $(cat "$dir/err")"
+if LC_ALL=C grep -q $'\033' "$dir/err"; then fail "an option's escape byte reached stderr"; fi
 
 # A byte-order mark before the first statement.
 printf '\357\273\2771\n2\n' > "$dir/bom.kel"
