@@ -1,27 +1,50 @@
 // The kelter command: front-ends over the emulated PC and the library.
+#include <unistd.h>
+
 #include <CLI/CLI.hpp>
-#include <fstream>
+#include <csignal>
+#include <exception>
 #include <iostream>
+#include <new>
+#include <sstream>
 
 #include "frontend/demo_front.hpp"
 #include "frontend/psf_font.hpp"
 #include "frontend/shot.hpp"
 #include "frontend/tui.hpp"
 #include "library/session.hpp"
+#include "script/escape.hpp"
 #include "script/interpreter.hpp"
+#include "script/script_io.hpp"
 
 namespace {
 
 int run_script(const std::string& file) {
+  // A closed pipe is seen as a failed write (EPIPE) rather than a signal, so
+  // that the run ends quietly through its own checks.
+  std::signal(SIGPIPE, SIG_IGN);
+  kelter::script::FdOutBuf out_buf(STDOUT_FILENO);
+  std::ostream out(&out_buf);
   kelter::library::Session session;
-  kelter::script::Interpreter interp(session, std::cout, std::cerr);
-  if (file.empty() || file == "-") return interp.run(std::cin);
-  std::ifstream in(file, std::ios::binary);
-  if (!in) {
-    std::cerr << "kelter: cannot open " << file << "\n";
-    return 1;
+  kelter::script::Interpreter interp(session, out, std::cerr);
+  const int status = kelter::script::run_script_file(interp, file, std::cerr);
+  return kelter::script::finish_output(out, out_buf, status, std::cerr);
+}
+
+// Help and usage messages line by line with the arguments they repeat
+// escaped, as in every other message.
+std::string escape_lines(const std::string& text) {
+  std::string out;
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find('\n', start);
+    const bool newline = end != std::string::npos;
+    if (!newline) end = text.size();
+    out += kelter::script::escape_input(std::string_view(text).substr(start, end - start));
+    if (newline) out += '\n';
+    start = end + 1;
   }
-  return interp.run(in);
+  return out;
 }
 
 // The terminal options every interactive front-end has.
@@ -45,9 +68,7 @@ struct TerminalFlags {
   }
 };
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int run_command(int argc, char** argv) {
   CLI::App app{"kelter: the wine-cellar application's native library on an emulated PC"};
   app.require_subcommand(1);
 
@@ -94,7 +115,15 @@ int main(int argc, char** argv) {
       "after the script, run the demo, type these keys into it (as :type takes them, e.g. "
       "\"ALT-W DOWN\") and take the page when it waits for the next key");
 
-  CLI11_PARSE(app, argc, argv);
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ParseError& e) {
+    std::ostringstream out, err;
+    const int status = app.exit(e, out, err);
+    std::cout << escape_lines(out.str());
+    std::cerr << escape_lines(err.str());
+    return status;
+  }
   if (shot->parsed()) {
     if (shot_page >= 0) shot_opt.page = shot_page;
     if (demo_keys_opt->count() > 0) shot_opt.demo_keys = demo_keys;
@@ -114,6 +143,21 @@ int main(int argc, char** argv) {
     o.colours = tui_flags.choice();
     o.bright_background = tui_flags.bright_background;
     return kelter::frontend::run_tui(o);
+  }
+  return 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // Whatever escapes a front-end ends the program with a message, never
+  // with an abort.
+  try {
+    return run_command(argc, argv);
+  } catch (const std::bad_alloc&) {
+    std::cerr << "kelter: out of memory\n";
+  } catch (const std::exception& e) {
+    std::cerr << "kelter: internal error: " << e.what() << "\n";
   }
   return 1;
 }

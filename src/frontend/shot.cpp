@@ -8,6 +8,7 @@
 #include "frontend/picture.hpp"
 #include "frontend/screen.hpp"
 #include "script/interpreter.hpp"
+#include "script/script_io.hpp"
 
 namespace kelter::frontend {
 
@@ -58,12 +59,8 @@ int run_shot(const ShotOptions& o) {
   // where the picture goes.
   script::Interpreter interp(session, std::cerr, std::cerr);
   if (!o.script.empty()) {
-    std::ifstream in(o.script, std::ios::binary);
-    if (!in) {
-      std::cerr << "kelter: cannot open " << o.script << "\n";
-      return 1;
-    }
-    if (interp.run(in) != 0) return 2;
+    if (const int status = script::run_script_file(interp, o.script, std::cerr); status != 0)
+      return status;
   }
   Screen s = capture_screen(session.machine, o.page);
   if (o.demo_keys) {

@@ -43,6 +43,7 @@ void Host::reset() {
   faults_.clear();
   key_table_.fill(0);
   procedures_ = {"HELP"};  // the application's help procedure
+  procedure_refs_ = {{"HELP", 1}};
   set_key(kKeyF1, "HELP");
   // The host language's default colours: W/N, N/W, and N/W for unselected.
   set_colours(0x07, 0x70, 0x70);
@@ -107,9 +108,9 @@ std::optional<Value> Host::call(std::string_view name, std::vector<Value>& args,
   Pop pop{depth_, frame, previous};
   it->fn();
   if (blocks_.size() > frame.blocks_at_entry) [[unlikely]]
-    faults_.push_back(std::string(frame.name) + ": " +
-                      std::to_string(blocks_.size() - frame.blocks_at_entry) +
-                      " block(s) not given back");
+    faults_.add(std::string(frame.name) + ": " +
+                std::to_string(blocks_.size() - frame.blocks_at_entry) +
+                " block(s) not given back");
   if (!frame.posted) return Value::logical(false);
   return std::optional<Value>(std::move(frame.result));
 }
@@ -137,8 +138,8 @@ void Host::check_guard(uint32_t at, const Block& b, std::string_view what) {
   const uint8_t* p = machine_.mem().data() + at;
   for (uint32_t i = b.size; i < b.span; ++i) {
     if (p[i] != kGuardFill) {
-      faults_.push_back(std::string(what) + ": write past the end of a block of " +
-                        std::to_string(b.size) + " bytes");
+      faults_.add(std::string(what) + ": write past the end of a block of " +
+                  std::to_string(b.size) + " bytes");
       return;
     }
   }
@@ -148,18 +149,18 @@ void Host::free(void* p, uint16_t size) {
   const std::string who =
       depth_ == 0 ? std::string("host") : std::string(frames_[depth_ - 1]->name);
   if (!machine_.mem().contains(p, 1)) {
-    faults_.push_back(who + ": free of a pointer that is no host block");
+    faults_.add(who + ": free of a pointer that is no host block");
     return;
   }
   const auto at = static_cast<uint32_t>(static_cast<uint8_t*>(p) - machine_.mem().data());
   auto it = blocks_.find(at);
   if (it == blocks_.end()) {
-    faults_.push_back(who + ": free of a block that is not allocated (given back twice?)");
+    faults_.add(who + ": free of a block that is not allocated (given back twice?)");
     return;
   }
   if (it->second.size != size)
-    faults_.push_back(who + ": block of " + std::to_string(it->second.size) +
-                      " bytes given back as " + std::to_string(size));
+    faults_.add(who + ": block of " + std::to_string(it->second.size) + " bytes given back as " +
+                std::to_string(size));
   check_guard(at, it->second, who);
   blocks_.erase(it);
 }
@@ -168,13 +169,7 @@ void Host::free(void* p, uint16_t size) {
 
 bool Host::set_key(int16_t code, std::string_view procedure) {
   if (code == 0) return false;
-  uint32_t ref = 0;
-  for (size_t i = 0; i < procedures_.size(); ++i)
-    if (procedures_[i] == procedure) ref = static_cast<uint32_t>(i + 1);
-  if (ref == 0) {
-    procedures_.emplace_back(procedure);
-    ref = static_cast<uint32_t>(procedures_.size());
-  }
+  // The entry first: a full table takes no new procedure either.
   const auto ucode = static_cast<uint16_t>(code);
   uint8_t* slot = nullptr;
   for (size_t e = 0; e < kKeyTableEntries && slot == nullptr; ++e) {
@@ -186,6 +181,12 @@ bool Host::set_key(int16_t code, std::string_view procedure) {
     if (entry[0] == 0 && entry[1] == 0) slot = entry;
   }
   if (slot == nullptr) return false;
+  auto [it, added] = procedure_refs_.try_emplace(std::string(procedure), 0);
+  if (added) {
+    procedures_.emplace_back(procedure);
+    it->second = static_cast<uint32_t>(procedures_.size());
+  }
+  const uint32_t ref = it->second;
   slot[0] = static_cast<uint8_t>(ucode & 0xFF);
   slot[1] = static_cast<uint8_t>(ucode >> 8);
   for (int b = 0; b < 4; ++b) slot[2 + b] = static_cast<uint8_t>(ref >> (8 * b));

@@ -11,10 +11,12 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "host/symbols.hpp"
 #include "host/value.hpp"
+#include "platform/fault_log.hpp"
 #include "platform/machine.hpp"
 
 namespace kelter::host {
@@ -86,8 +88,10 @@ class Host {
   bool alloc_fail() const { return alloc_fail_; }
 
   // Faults of the native code seen by the host: blocks not given back, given
-  // back twice or with another size, writes past a block's end.
-  const std::vector<std::string>& faults() const { return faults_; }
+  // back twice or with another size, writes past a block's end. Each kind is
+  // held once with a count of its repeats, until cleared.
+  const std::vector<std::string>& faults() const { return faults_.messages(); }
+  const platform::FaultLog& fault_log() const { return faults_; }
   void clear_faults() { faults_.clear(); }
 
   // --- Services ------------------------------------------------------------
@@ -96,6 +100,8 @@ class Host {
   // false when the table is full or the code is 0.
   bool set_key(int16_t code, std::string_view procedure);
   std::optional<std::string> key_procedure(int16_t code) const;
+  // Application procedures named so far (each a key assignment once took).
+  size_t procedure_count() const { return procedures_.size(); }
 
   HostColourPair* colour_pairs() { return colours_.data(); }
   void use_standard_colour() { current_colour_ = colours_[kColourStandard]; }
@@ -135,9 +141,12 @@ class Host {
   size_t depth_ = 0;
   std::map<uint32_t, Block> blocks_;  // by linear address
   bool alloc_fail_ = false;
-  std::vector<std::string> faults_;
+  platform::FaultLog faults_;
   std::array<uint8_t, kKeyTableBytes> key_table_{};
   std::vector<std::string> procedures_;  // a procedure reference is its index + 1
+  // The reference of each name, so that naming a procedure does not search
+  // every name before it.
+  std::unordered_map<std::string, uint32_t> procedure_refs_;
   std::array<HostColourPair, 3> colours_{};
   HostColourPair current_colour_{};
   uint16_t cursor_setting_ = 1;

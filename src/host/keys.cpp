@@ -215,8 +215,15 @@ std::optional<PcKey> pc_key_by_name(std::string_view name) {
     }
   }
   if (n.size() >= 2 && n[0] == 'F' && std::isdigit(static_cast<unsigned char>(n[1]))) {
-    const int f = std::stoi(n.substr(1));
-    if (n.size() <= 3 && f >= 1 && f <= 12) return function_key(f, mod);
+    // F1 to F12: one or two digits and nothing else (F1X, F012 and
+    // F99999999999 are no keys).
+    if (n.size() > 3) return std::nullopt;
+    int f = 0;
+    for (size_t i = 1; i < n.size(); ++i) {
+      if (!std::isdigit(static_cast<unsigned char>(n[i]))) return std::nullopt;
+      f = f * 10 + (n[i] - '0');
+    }
+    if (n[1] != '0' && f >= 1 && f <= 12) return function_key(f, mod);
     return std::nullopt;
   }
   constexpr std::array<std::pair<const char*, Nav>, 10> navs = {{{"UP", Nav::Up},

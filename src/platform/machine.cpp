@@ -178,7 +178,7 @@ void Machine::enter(FarPtr target, Regs& r, bool from_int) {
   auto it = natives_.find(target.linear());
   if (target.is_null() || it == natives_.end()) return;
   if (cpu_.depth >= kMaxNativeDepth) {
-    faults_.push_back("interrupt handlers nested too deeply at " + it->second.name);
+    faults_.add("interrupt handlers nested too deeply at " + it->second.name);
     return;
   }
   uint16_t flags =

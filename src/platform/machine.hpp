@@ -11,6 +11,7 @@
 
 #include "platform/devices.hpp"
 #include "platform/dos_state.hpp"
+#include "platform/fault_log.hpp"
 #include "platform/layout.hpp"
 #include "platform/memory.hpp"
 #include "platform/regs.hpp"
@@ -148,8 +149,11 @@ class Machine {
   DosState& dos() { return dos_; }
   const DosState& dos() const { return dos_; }
 
-  // Faults seen by the machine itself (runaway recursion of handlers).
-  const std::vector<std::string>& faults() const { return faults_; }
+  // Faults seen by the machine itself (runaway recursion of handlers), each
+  // kind held once with a count of its repeats, until cleared.
+  const std::vector<std::string>& faults() const { return faults_.messages(); }
+  const FaultLog& fault_log() const { return faults_; }
+  void clear_faults() { faults_.clear(); }
 
   // Virtual time in microseconds and pauses. A pause advances virtual time and
   // tells the listener, which an interactive front-end uses to show the screen
@@ -195,7 +199,7 @@ class Machine {
   uint64_t event_at_ = 0;
   std::function<void()> event_;
   bool event_armed_ = false;  // event_ is set
-  std::vector<std::string> faults_;
+  FaultLog faults_;
   uint64_t now_us_ = 0;
   std::function<void(uint64_t)> pause_listener_;
 };

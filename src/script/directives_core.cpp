@@ -184,7 +184,9 @@ void add_core_directives(DirectiveTable& t) {
     const auto code = static_cast<int16_t>(parse_dec(a[0], -32768, 32767));
     std::string name = a[1];
     for (char& ch : name) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
-    if (!c.session.host.set_key(code, name)) throw ScriptError("key table full or key code 0");
+    if (code == 0) throw ScriptError("key code 0 takes no procedure");
+    if (!c.session.host.set_key(code, name))
+      throw ScriptError("key table full (" + std::to_string(host::kKeyTableEntries) + " keys)");
   };
 
   t["keyproc"] = [](DirectiveContext& c, const DirectiveArgs& a) {

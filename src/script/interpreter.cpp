@@ -9,6 +9,7 @@
 #include "host/extend.hpp"
 #include "host/keys.hpp"
 #include "host/screen_image.hpp"
+#include "script/escape.hpp"
 #include "script/format.hpp"
 
 namespace kelter::script {
@@ -96,6 +97,11 @@ int Interpreter::run(std::istream& in) {
       err_ << "error: line " << number + 1 << ": out of memory\n";
       err_.flush();
       return 2;
+    } catch (const std::exception&) {
+      // A failed read of the file (the stream buffer throws on an I/O error):
+      // the stream is marked bad so that the caller reports why it stopped.
+      in.setstate(std::ios::badbit);
+      return 0;
     }
     if (r == LineRead::End) return 0;
     if (r == LineRead::TooLong) {
@@ -109,25 +115,59 @@ int Interpreter::run(std::istream& in) {
 }
 
 bool Interpreter::run_line(const std::string& line, int number) {
+  // A UTF-8 byte-order mark, as some editors write it, may open a script: it
+  // is no part of the first statement.
+  constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+  bool failed = false;
+  std::string error;
   try {
-    statement(line);
+    if (number == 1 && line.starts_with(kByteOrderMark))
+      statement(line.substr(kByteOrderMark.size()));
+    else
+      statement(line);
   } catch (const ScriptError& e) {
-    out_.flush();
-    err_ << "error: line " << number << ": " << e.what() << "\n";
+    failed = true;
+    error = e.what();
+  } catch (const std::bad_alloc&) {
+    failed = true;
+    error = "out of memory";
+  } catch (const std::exception& e) {
+    // No fault of the library may end the program: it ends the script.
+    failed = true;
+    error = std::string("internal error: ") + e.what();
+  }
+  out_.flush();
+  report_faults(number);
+  if (failed) {
+    // Messages repeat the script's own bytes: shown escaped, so that no
+    // control sequence reaches the terminal.
+    err_ << "error: line " << number << ": " << escape_input(error) << "\n";
     err_.flush();
     return false;
   }
-  report_faults(number);
-  out_.flush();
-  return true;
+  // Output that can no longer be written ends the run; the caller tells why.
+  return static_cast<bool>(out_);
 }
 
+// Faults of the native code and the machine, reported once on the line that
+// caused them and then forgotten. A fault repeated on one line (a runaway
+// hook faults on every tick) is printed once with a count of its repeats.
 void Interpreter::report_faults(int line) {
-  auto& hf = session_.host.faults();
-  for (const auto& f : hf) err_ << "warning: line " << line << ": " << f << "\n";
+  auto report = [&](const platform::FaultLog& log) {
+    for (size_t i = 0; i < log.messages().size(); ++i) {
+      err_ << "warning: line " << line << ": " << escape_input(log.messages()[i]) << "\n";
+      if (log.repeats(i) > 0)
+        err_ << "warning: line " << line << ": ... " << log.repeats(i) << " more like this\n";
+    }
+    if (log.unlisted() > 0)
+      err_ << "warning: line " << line << ": ... " << log.unlisted() << " more of other kinds\n";
+  };
+  if (session_.host.fault_log().empty() && session_.machine.fault_log().empty()) return;
+  report(session_.host.fault_log());
+  report(session_.machine.fault_log());
   session_.host.clear_faults();
-  for (const auto& f : session_.machine.faults())
-    err_ << "warning: line " << line << ": " << f << "\n";
+  session_.machine.clear_faults();
+  err_.flush();
 }
 
 void Interpreter::statement(const std::string& line) {

@@ -56,19 +56,21 @@ void TAKEOUT() {
 
 // BIGELEM(array): the greatest length of an element of type character, 0 if
 // none or if the argument is no array. Memo elements and nested arrays are
-// passed over. Lengths are words compared with sign, as the host holds them,
-// so one of 32768 or more never counts.
+// passed over. The host compares lengths as signed words, so a length of
+// 32768 or more never counts; the whole length is tested for that, as a
+// longer text cut to 16 bits would pass for a short one.
 void BIGELEM() {
-  int16_t greatest = 0;
+  constexpr uint32_t kFirstLengthNotCounted = 0x8000;
+  uint32_t greatest = 0;
   if ((host_arg_info(1) & TYPE_ARRAY) != 0) {
     const uint16_t count = host_arg_array_info(1, 0);
     for (int i = 1; i <= count; ++i) {
       if (host_arg_array_info(1, i) != TYPE_CHARACTER) continue;
-      const auto len = static_cast<int16_t>(static_cast<uint16_t>(host_arg_length(1, i)));
-      if (len > greatest) greatest = len;
+      const uint32_t len = host_arg_length(1, i);
+      if (len < kFirstLengthNotCounted && len > greatest) greatest = len;
     }
   }
-  host_ret_int(greatest);
+  host_ret_int(static_cast<int16_t>(greatest));
 }
 
 }  // namespace kelter::strings

@@ -189,6 +189,13 @@ TEST_F(HostTest, KeyTableStartsWithHelpOnF1) {
   int fitted = 0;
   for (int16_t k = 100; k < 140; ++k) fitted += s.host.set_key(k, "P") ? 1 : 0;
   EXPECT_EQ(fitted, 30);
+  // A full table takes no new procedure name; a key it holds can be given another.
+  const size_t names = s.host.procedure_count();
+  for (int16_t k = 200; k < 300; ++k) EXPECT_FALSE(s.host.set_key(k, "LOST" + std::to_string(k)));
+  EXPECT_EQ(s.host.procedure_count(), names);
+  EXPECT_TRUE(s.host.set_key(100, "KEPT"));
+  EXPECT_EQ(s.host.key_procedure(100).value_or(""), "KEPT");
+  EXPECT_EQ(s.host.procedure_count(), names + 1);
 }
 
 }  // namespace

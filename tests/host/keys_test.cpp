@@ -62,7 +62,8 @@ TEST(Keys, CharactersKeepTheirCodeAndGreyKeysLoseTheirMark) {
 }
 
 TEST(Keys, UnknownNames) {
-  for (const char* n : {"", "F13", "F0", "CTRL-1", "SHIFT-ENTER", "ALT-", "NOPE", "ALT-#"})
+  for (const char* n : {"", "F13", "F0", "CTRL-1", "SHIFT-ENTER", "ALT-", "NOPE", "ALT-#", "F1X",
+                        "F01", "F012", "F99999999999", "ALT-F99999999999999999999"})
     EXPECT_FALSE(pc_key_by_name(n)) << n;
 }
 

@@ -87,6 +87,12 @@ TEST_F(Fields, BigelemMeasuresTheLongestCharacterElement) {
        {Value::make_array({Value::memo("abcdef"), Value::make_array({S("abcdefgh")}), S("ab")})},
        2},
       {"a length of 32768 or more never counts", {Value::make_array({S("abc"), S(big)})}, 3},
+      {"exactly 32768 never counts", {Value::make_array({S(std::string(32768, 'x')), S("a")})}, 1},
+      {"32767 counts", {Value::make_array({S(std::string(32767, 'x')), S("a")})}, 32767},
+      // 65541 bytes cut to 16 bits would read as 5.
+      {"a long length is not cut to 16 bits",
+       {Value::make_array({S(std::string(65541, 'x')), S("abc")})},
+       3},
       {"empty texts", {Value::make_array({S(""), L(true)})}, 0},
   };
   for (const auto& c : cases) {
