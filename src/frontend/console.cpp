@@ -185,29 +185,25 @@ bool Console::buttons_held() const {
 void Console::let_go() {
   buttons_ = 0;
   mouse_set_buttons(s_.machine, 0);
-  hand_reads_ = 0;
 }
 
 void Console::poll_for_mouse() {
   // Called before every read of the buttons: a program waiting for a button
   // reads them in a loop, so after a while without input each poll waits a
   // little instead of spinning.
-  const MouseDriver& d = s_.machine.dev().mouse;
+  MouseDriver& d = s_.machine.dev().mouse;
   // Buttons held that the terminal's mouse does not hold were pressed by a
   // script (:mouse, :buttons): no release will ever come from the terminal
-  // for them, so the emulated hand lets go after as many reads as it does in
-  // the batch front-ends, which these reads then run as fast as there.
-  const bool hand_holds = d.buttons != 0 && d.next_reads.empty() && buttons_ == 0;
+  // for them, so the emulated hand lets go after as many reads as in the
+  // batch front-ends (the driver's count, which new input starts afresh),
+  // and these reads run as fast as there.
+  auto hand_holds = [&] { return d.buttons != 0 && d.next_reads.empty() && buttons_ == 0; };
   in_mouse_poll_ = true;
-  read_input(idle_polls_ > 100 && !hand_holds ? 2 : 0);
+  read_input(idle_polls_ > 100 && !hand_holds() ? 2 : 0);
   in_mouse_poll_ = false;
   ++idle_polls_;
   if (term_.hung_up() && buttons_held()) let_go();  // nobody left to let go
-  if (hand_holds && d.buttons != 0 && d.next_reads.empty() && buttons_ == 0) {
-    if (++hand_reads_ > kMouseHeldReadLimit) let_go();
-  } else {
-    hand_reads_ = 0;
-  }
+  if (hand_holds() && ++d.held_reads > kMouseHeldReadLimit) let_go();
   if (Clock::now() - last_draw_ > kPollDrawInterval) draw();
 }
 

@@ -101,7 +101,6 @@ class Console {
   bool extra_dirty_ = true;
   bool leds_readable_ = true;
   int idle_polls_ = 0;
-  uint32_t hand_reads_ = 0;     // reads that found buttons held by a script
   bool in_pause_ = false;       // waiting out a pause of the library
   bool pauses_cut_ = false;     // a key cut this call's pauses short
   bool in_mouse_poll_ = false;  // reading input for a read of the buttons
