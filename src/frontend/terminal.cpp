@@ -62,8 +62,10 @@ void restore_now() {
   ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &g_saved.attrs);
 }
 
-bool set_up_now() {
-  if (g_saved.set_up) return true;
+// Again also when it is set up already: after SIGSTOP, which no handler
+// sees, the shell may have set its own modes meanwhile.
+bool set_up_now(bool again = false) {
+  if (g_saved.set_up && !again) return true;
   if (::tcsetattr(STDIN_FILENO, TCSAFLUSH, &g_saved.raw) != 0) return false;
   g_saved.set_up = true;
   write_all(kEnter, sizeof kEnter - 1);
@@ -131,7 +133,7 @@ void on_continue(int) {
   const int saved_errno = errno;
   if (g_saved.taken) {
     const pid_t fg = ::tcgetpgrp(STDIN_FILENO);
-    if (fg == -1 || fg == ::getpgrp()) set_up_now();
+    if (fg == -1 || fg == ::getpgrp()) set_up_now(true);
   }
   errno = saved_errno;
 }

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # kelter tui and signals: a fatal one leaves the terminal as it was found; a
 # stop gives the terminal back to the shell and fg takes it over again with
-# the whole screen drawn, so typed lines still run.
+# the whole screen drawn, so typed lines still run (after SIGSTOP as well).
 source "$(dirname "$0")/lib.sh"
 
 start 80 30 "$KELTER tui"
@@ -36,6 +36,20 @@ wait_for "vor dem Halt"  # the screen drawn again from scratch
 keys '1+41' Enter
 wait_for "> 1+41"
 screen | grep -qx "42" || fail "the typed line did not run"
+
+# SIGSTOP reaches no handler; the shell sets its own modes meanwhile, and the
+# continued program takes the terminal over again all the same.
+kill -STOP "$pid"
+for _ in $(seq 1 100); do
+  [[ $(ps -o stat= -p "$pid") == T* ]] && break
+  sleep 0.1
+done
+sleep 0.3  # the shell's own report of the stop
+keys fg Enter
+sleep 0.5
+[[ $(tty_modes) == "-icanon -echo" ]] || fail "continued after SIGSTOP, but not raw: $(tty_modes)"
+keys '2+40' Enter
+wait_for "> 2+40"
 keys C-d
 wait_for "$ "
 [[ $(flag alternate_on) == 0 ]] || fail "still on the alternate screen at the end"
