@@ -92,9 +92,7 @@ void raise_default(int sig) {
 
 void on_fatal_signal(int sig) {
   restore_now();
-  // Die of the same signal, so the parent sees how the program ended. For a
-  // fault the handler is already reset (SA_RESETHAND): returning runs the
-  // faulting instruction again, which then ends the process.
+  // Die of the same signal, so the parent sees how the program ended.
   raise_default(sig);
 }
 
@@ -113,28 +111,34 @@ void install(int sig, void (*handler)(int), int flags) {
   ::sigaction(sig, &sa, nullptr);
 }
 
+// Raw mode, the alternate screen and mouse reporting again, with the whole
+// screen to be drawn afresh. Not while the process runs in the background
+// (continued with `bg`): the shell has the terminal then, and the next
+// continue (`fg`) takes it over. A terminal that is not the controlling one
+// has no foreground group to ask.
+void take_over_again(bool again) {
+  if (!g_saved.taken) return;
+  const pid_t fg = ::tcgetpgrp(STDIN_FILENO);
+  if (fg == -1 || fg == ::getpgrp()) set_up_now(again);
+}
+
 // Ctrl-Z is a key of the PC in raw mode; a stop sent from outside (kill,
 // the shell) gives the terminal back first. The process stops inside the
-// raise and goes on from there once continued.
+// raise and goes on from there once continued. In a process group without
+// job control (orphaned) the kernel drops the stop: the terminal is taken
+// over again at once.
 void on_stop(int) {
   const int saved_errno = errno;
   restore_now();
   raise_default(SIGTSTP);
   install(SIGTSTP, on_stop, SA_RESTART);
+  take_over_again(false);
   errno = saved_errno;
 }
 
-// Continued after a stop: raw mode, the alternate screen and mouse reporting
-// again, and the whole screen drawn afresh. Not while the process runs in
-// the background (continued with `bg`): the shell has the terminal then, and
-// the next continue (`fg`) takes it over. A terminal that is not the
-// controlling one has no foreground group to ask.
 void on_continue(int) {
   const int saved_errno = errno;
-  if (g_saved.taken) {
-    const pid_t fg = ::tcgetpgrp(STDIN_FILENO);
-    if (fg == -1 || fg == ::getpgrp()) set_up_now(true);
-  }
+  take_over_again(true);
   errno = saved_errno;
 }
 

@@ -7,6 +7,12 @@ source "$(dirname "$0")/lib.sh"
 start 80 30 "$KELTER tui"
 wait_for ">"
 [[ $(tty_modes) == "-icanon -echo" ]] || fail "not in raw mode: $(tty_modes)"
+# Without job control (sh -c) a stop is dropped: the tui goes on as it was.
+kill -TSTP "$(child_pid)"
+sleep 0.3
+keys '6+36' Enter
+wait_for "> 6+36"
+[[ $(tty_modes) == "-icanon -echo" && $(flag alternate_on) == 1 ]] || fail "a dropped stop changed the terminal"
 kill -SEGV "$(child_pid)"
 wait_for "EXITED rc=139"
 [[ $(flag alternate_on) == 0 ]] || fail "still on the alternate screen"
