@@ -6,8 +6,8 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <ctime>
-#include <thread>
 
 #include "frontend/screen.hpp"
 #include "platform/mouse_driver.hpp"
@@ -75,6 +75,7 @@ void Console::close() {
 
 void Console::pump(int timeout_ms) {
   s_.make_current();
+  begin_call();
   const auto until_tick =
       std::chrono::duration_cast<std::chrono::milliseconds>(next_tick_ - Clock::now()).count();
   read_input(std::max(0, std::min<int>(timeout_ms, static_cast<int>(until_tick) + 1)));
@@ -97,6 +98,24 @@ void Console::read_input(int timeout_ms) {
 }
 
 void Console::handle(const InputEvent& e) {
+  if (e.kind == InputEvent::Kind::Key) {
+    // A key during an animation's pause cuts it short: the rest is drawn at
+    // once. A key meant for the front-end has done its work then and goes no
+    // further; one for the emulated PC stays in its keyboard buffer, where
+    // the PC's keyboard interrupt would have put it during the busy wait, so
+    // that keys typed ahead are not lost.
+    if (in_pause_) {
+      pauses_cut_ = true;
+      if (!opt_.keys_to_bios) return;
+    }
+    // Esc while a program reads the buttons and they are held: the hand
+    // lets go (a release the terminal never reported, or a hold set by a
+    // script, would keep WAITMKEY waiting). Not passed on either.
+    if (in_mouse_poll_ && e.key == host::esc_key() && buttons_held()) {
+      let_go();
+      return;
+    }
+  }
   if (e.kind == InputEvent::Kind::Mouse) {
     // The driver's virtual screen has cells of 8 x 8 pixels in the text
     // modes; the pointer sits at the top-left pixel of the cell.
@@ -139,21 +158,52 @@ void Console::raise_due_ticks() {
 }
 
 void Console::on_pause(uint64_t us) {
+  if (pauses_cut_) return;
   // Waits are counted from the end of the last one while they follow each
   // other closely, so that a run of short steps keeps its real pace.
   const auto now = Clock::now();
   if (pause_deadline_ + std::chrono::milliseconds(100) < now) pause_deadline_ = now;
   pause_deadline_ += std::chrono::microseconds(us);
   draw();
-  std::this_thread::sleep_until(pause_deadline_);
+  // The wait is spent watching the terminal, so that a key can end it. The
+  // input is looked at once even when the wait is already over.
+  in_pause_ = true;
+  for (;;) {
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(pause_deadline_ - Clock::now());
+    read_input(static_cast<int>(std::max<int64_t>(0, left.count())));
+    if (term_.hung_up()) pauses_cut_ = true;  // nobody watches: done at once
+    if (pauses_cut_ || Clock::now() >= pause_deadline_) break;
+  }
+  in_pause_ = false;
+}
+
+bool Console::buttons_held() const {
+  const MouseDriver& d = s_.machine.dev().mouse;
+  return (d.next_reads.empty() ? d.buttons : d.next_reads.back()) != 0;
+}
+
+void Console::let_go() {
+  buttons_ = 0;
+  mouse_set_buttons(s_.machine, 0);
 }
 
 void Console::poll_for_mouse() {
   // Called before every read of the buttons: a program waiting for a button
   // reads them in a loop, so after a while without input each poll waits a
   // little instead of spinning.
-  read_input(idle_polls_ > 100 ? 2 : 0);
+  MouseDriver& d = s_.machine.dev().mouse;
+  // Buttons held that the terminal's mouse does not hold were pressed by a
+  // script (:mouse, :buttons): no release will ever come from the terminal
+  // for them, so the emulated hand lets go after as many reads as in the
+  // batch front-ends (the driver's count, which new input starts afresh),
+  // and these reads run as fast as there.
+  auto hand_holds = [&] { return d.buttons != 0 && d.next_reads.empty() && buttons_ == 0; };
+  in_mouse_poll_ = true;
+  read_input(idle_polls_ > 100 && !hand_holds() ? 2 : 0);
+  in_mouse_poll_ = false;
   ++idle_polls_;
+  if (term_.hung_up() && buttons_held()) let_go();  // nobody left to let go
+  if (hand_holds() && ++d.held_reads > kMouseHeldReadLimit) let_go();
   if (Clock::now() - last_draw_ > kPollDrawInterval) draw();
 }
 
@@ -177,7 +227,7 @@ void Console::sync_lock_leds() {
 void Console::draw() {
   last_draw_ = Clock::now();
   std::string out;
-  if (term_.resized()) {
+  if (term_.must_redraw()) {
     renderer_.invalidate();
     out += "\x1b[0m\x1b[2J";
     extra_dirty_ = true;

@@ -1,7 +1,7 @@
 // The interactive console over a session: the emulated screen shown in the
 // real terminal, the terminal's keys and mouse fed into the emulated PC, the
 // timer interrupt raised 18.2 times a second, and the pauses of the library
-// made real waits with each step shown.
+// made real waits with each step shown, which a key cuts short.
 #pragma once
 
 #include <chrono>
@@ -25,7 +25,8 @@ struct ConsoleOptions {
   // line); the terminal must have 25 + extra_rows rows and 80 columns.
   int extra_rows = 0;
   // Keys go into the BIOS keyboard buffer (the application reads them with
-  // INKEY); otherwise they wait in events() for the front-end itself.
+  // INKEY), also one that cuts a pause short; otherwise they wait in events()
+  // for the front-end itself, and one that cuts a pause short is dropped.
   bool keys_to_bios = true;
   // The emulated hardware cursor is shown (the console's own input line has
   // the terminal's cursor otherwise).
@@ -52,6 +53,10 @@ class Console {
   void pump(int timeout_ms);
   // Draws what changed; also the front-end's own lines below the screen.
   void draw();
+  // A call of the library (a line of the console, a step of the demo)
+  // begins: its pauses are real waits again, whatever cut the last ones
+  // short. pump() calls it too.
+  void begin_call() { pauses_cut_ = false; }
   // Key events kept for the front-end (keys_to_bios off).
   std::deque<InputEvent>& events() { return events_; }
   // The terminal went away (end of input, hang-up): time to leave.
@@ -76,6 +81,9 @@ class Console {
   void raise_due_ticks();
   void on_pause(uint64_t us);
   void poll_for_mouse();
+  // Whether the buttons a program will read are held; letting go of them.
+  bool buttons_held() const;
+  void let_go();
   void sync_lock_leds();
 
   library::Session& s_;
@@ -93,6 +101,9 @@ class Console {
   bool extra_dirty_ = true;
   bool leds_readable_ = true;
   int idle_polls_ = 0;
+  bool in_pause_ = false;       // waiting out a pause of the library
+  bool pauses_cut_ = false;     // a key cut this call's pauses short
+  bool in_mouse_poll_ = false;  // reading input for a read of the buttons
 };
 
 }  // namespace kelter::frontend

@@ -1,6 +1,8 @@
 // The real terminal of the interactive front-ends: raw mode, the alternate
 // screen, mouse reporting, its size, reading with a timeout, and putting it
-// back as it was on every way out (normal exit, a signal, a crash).
+// back as it was on every way out (normal exit, a signal, a crash, even a
+// stack overflow) and while the process is stopped (SIGTSTP), taking it over
+// again when it is continued (SIGCONT).
 #pragma once
 
 #include <string>
@@ -31,11 +33,13 @@ class Terminal {
   const std::string& error() const { return error_; }
 
   TerminalSize size() const;
-  // True once after the terminal changed its size.
-  bool resized();
+  // True once after the terminal changed its size or was taken over again
+  // after a stop: the whole screen must be drawn afresh.
+  bool must_redraw();
   // Whether the terminal says it shows 24-bit colour (COLORTERM).
   static bool true_colour_supported();
 
+  // Nothing is written while the process is stopped or in the background.
   void write(std::string_view bytes);
   // Waits up to timeout_ms for input; the bytes read, empty when none came.
   std::string read(int timeout_ms);

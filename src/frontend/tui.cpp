@@ -1,13 +1,14 @@
-// The interactive console: its line editor, output log and layout.
+// The interactive console: the lines it runs, their output log and the layout.
 #include "frontend/tui.hpp"
 
 #include <deque>
 #include <fstream>
 #include <iostream>
 #include <sstream>
-#include <vector>
+#include <utility>
 
-#include "frontend/cp437.hpp"
+#include "frontend/line_editor.hpp"
+#include "frontend/shown_text.hpp"
 #include "script/interpreter.hpp"
 
 namespace kelter::frontend {
@@ -15,15 +16,8 @@ namespace kelter::frontend {
 namespace {
 
 constexpr int kScreenRows = 25;
-constexpr size_t kHistoryMax = 500;
 constexpr size_t kLogMax = 200;
 constexpr char kPrompt[] = "> ";
-
-std::string cp437_text(const std::string& bytes) {
-  std::string u;
-  for (char c : bytes) append_cp437_utf8(u, static_cast<uint8_t>(c));
-  return u;
-}
 
 // The first `cols` characters of a UTF-8 line (code points, one cell each).
 std::string clip_utf8(const std::string& s, int cols) {
@@ -52,6 +46,9 @@ class Tui {
   explicit Tui(const TuiOptions& o)
       : interp_(session_, out_, err_), console_(session_, console_options(o)) {
     set_clock_to_local_time(session_.machine);
+    // The tui shows the messages as code page 437 with their control bytes
+    // escaped (shown_cp437), so it takes them unescaped.
+    interp_.escape_messages(false);
     console_.draw_extra = [this](std::string& out, bool redraw, TerminalSize size) {
       draw_lines(out, redraw, size);
     };
@@ -90,11 +87,12 @@ class Tui {
   void run_script(const std::string& file) {
     std::ifstream in(file, std::ios::binary);
     if (!in) {
-      log("kelter: cannot open " + file);
+      log("kelter: cannot open " + shown_utf8(file));
       return;
     }
     std::string line;
     while (std::getline(in, line)) {
+      console_.begin_call();
       const bool ok = interp_.run_line(line, ++line_no_);
       take_output();
       console_.draw();
@@ -107,20 +105,22 @@ class Tui {
       quit_ = true;
       return;
     }
-    if (!line.empty() && (history_.empty() || history_.back() != line)) {
-      history_.push_back(line);
-      if (history_.size() > kHistoryMax) history_.pop_front();
-    }
-    hist_pos_ = history_.size();
-    log(std::string(kPrompt) + cp437_text(line));
+    log(std::string(kPrompt) + shown_cp437(line));
+    console_.begin_call();
     interp_.run_line(line, ++line_no_);
     take_output();
   }
 
+  // What the statements print is ASCII (values with their bytes escaped) or
+  // UTF-8 (the :screen directive); the messages are ASCII but repeat input,
+  // which is code page 437 as the line ran (a script's own bytes, or a typed
+  // line converted). Either way nothing reaches the terminal as a control.
   void take_output() {
-    for (auto* s : {&out_, &err_}) {
+    const std::pair<std::ostringstream*, std::string (*)(std::string_view)> streams[] = {
+        {&out_, shown_utf8}, {&err_, shown_cp437}};
+    for (const auto& [s, shown] : streams) {
       std::istringstream lines(s->str());
-      for (std::string l; std::getline(lines, l);) log(l);
+      for (std::string l; std::getline(lines, l);) log(shown(l));
       s->str("");
       s->clear();
     }
@@ -134,56 +134,19 @@ class Tui {
   }
 
   void key(host::PcKey k) {
-    const size_t n = line_.size();
-    if (k.ascii == 0x0D) {
-      const std::string l = line_;
-      line_.clear();
-      cur_ = 0;
-      execute(l);
-    } else if (k.ascii == 0x04 && line_.empty()) {  // Ctrl-D
-      quit_ = true;
-    } else if (k.ascii == 0x08) {
-      if (cur_ > 0) line_.erase(--cur_, 1);
-    } else if (k.ascii == 0x1B) {
-      line_.clear();
-      cur_ = 0;
-    } else if (k.ascii >= 0x20 && k.ascii != 0x7F && k.ascii != 0xE0) {
-      line_.insert(cur_++, 1, static_cast<char>(k.ascii));
-    } else if (k.ascii == 0 || k.ascii == 0xE0) {
-      switch (k.scan) {
-        case 0x4B:  // left
-          if (cur_ > 0) --cur_;
-          break;
-        case 0x4D:  // right
-          if (cur_ < n) ++cur_;
-          break;
-        case 0x47:  // home
-          cur_ = 0;
-          break;
-        case 0x4F:  // end
-          cur_ = n;
-          break;
-        case 0x53:  // del
-          if (cur_ < n) line_.erase(cur_, 1);
-          break;
-        case 0x48:  // up: the history back
-          if (hist_pos_ > 0) {
-            line_ = history_[--hist_pos_];
-            cur_ = line_.size();
-          }
-          break;
-        case 0x50:  // down
-          if (hist_pos_ < history_.size()) ++hist_pos_;
-          line_ = hist_pos_ < history_.size() ? history_[hist_pos_] : std::string();
-          cur_ = line_.size();
-          break;
-        default:
-          return;
-      }
-    } else {
-      return;
+    switch (editor_.key(k)) {
+      case LineEditor::Result::Entered:
+        execute(editor_.entered());
+        break;
+      case LineEditor::Result::Quit:
+        quit_ = true;
+        break;
+      case LineEditor::Result::Changed:
+        console_.extra_changed();
+        break;
+      case LineEditor::Result::Unchanged:
+        break;
     }
-    console_.extra_changed();
   }
 
   void draw_lines(std::string& out, bool redraw, TerminalSize size) {
@@ -192,9 +155,10 @@ class Tui {
     const int input_row = rows - 1;
     const int log_rows = input_row - kScreenRows;
     const int text_cols = cols - static_cast<int>(sizeof kPrompt - 1) - 1;
+    const int cur = static_cast<int>(editor_.cursor());
     // The input line scrolls sideways to keep the cursor in view.
-    if (static_cast<int>(cur_) < scroll_) scroll_ = static_cast<int>(cur_);
-    if (static_cast<int>(cur_) - scroll_ > text_cols) scroll_ = static_cast<int>(cur_) - text_cols;
+    if (cur < scroll_) scroll_ = cur;
+    if (cur - scroll_ > text_cols) scroll_ = cur - text_cols;
     if (redraw) {
       for (int i = 0; i < log_rows; ++i) {
         const int from_end = log_rows - i;
@@ -203,11 +167,11 @@ class Tui {
                                    : empty_;
         out += cup(kScreenRows + i, 0) + "\x1b[0;36m" + clip_utf8(l, cols) + "\x1b[0m\x1b[K";
       }
-      const std::string visible = line_.substr(static_cast<size_t>(scroll_));
+      const std::string visible = editor_.line().substr(static_cast<size_t>(scroll_));
       out += cup(input_row, 0) + "\x1b[0;1m" + kPrompt + "\x1b[0m" +
-             clip_utf8(cp437_text(visible), text_cols + 1) + "\x1b[K";
+             clip_utf8(shown_cp437(visible), text_cols + 1) + "\x1b[K";
     }
-    out += cup(input_row, static_cast<int>(sizeof kPrompt - 1) + static_cast<int>(cur_) - scroll_);
+    out += cup(input_row, static_cast<int>(sizeof kPrompt - 1) + cur - scroll_);
     out += "\x1b[?25h";
   }
 
@@ -216,10 +180,7 @@ class Tui {
   script::Interpreter interp_;
   Console console_;
   std::deque<std::string> log_;
-  std::deque<std::string> history_;
-  size_t hist_pos_ = 0;
-  std::string line_;  // code page 437 bytes
-  size_t cur_ = 0;
+  LineEditor editor_;
   int scroll_ = 0;
   int line_no_ = 0;
   bool quit_ = false;

@@ -141,7 +141,7 @@ bool Interpreter::run_line(const std::string& line, int number) {
   if (failed) {
     // Messages repeat the script's own bytes: shown escaped, so that no
     // control sequence reaches the terminal.
-    err_ << "error: line " << number << ": " << escape_input(error) << "\n";
+    err_ << "error: line " << number << ": " << shown(error) << "\n";
     err_.flush();
     return false;
   }
@@ -152,10 +152,14 @@ bool Interpreter::run_line(const std::string& line, int number) {
 // Faults of the native code and the machine, reported once on the line that
 // caused them and then forgotten. A fault repeated on one line (a runaway
 // hook faults on every tick) is printed once with a count of its repeats.
+std::string Interpreter::shown(std::string_view message) const {
+  return escape_messages_ ? escape_input(message) : std::string(message);
+}
+
 void Interpreter::report_faults(int line) {
   auto report = [&](const platform::FaultLog& log) {
     for (size_t i = 0; i < log.messages().size(); ++i) {
-      err_ << "warning: line " << line << ": " << escape_input(log.messages()[i]) << "\n";
+      err_ << "warning: line " << line << ": " << shown(log.messages()[i]) << "\n";
       if (log.repeats(i) > 0)
         err_ << "warning: line " << line << ": ... " << log.repeats(i) << " more like this\n";
     }

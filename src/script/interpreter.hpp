@@ -31,6 +31,12 @@ class Interpreter {
   // kMaxLine and when memory runs out).
   void statement(const std::string& line);
 
+  // Messages repeat the script's bytes; they are written escaped (control
+  // bytes and bytes that are not UTF-8 as \xHH) unless the front-end that
+  // reads the error stream makes them safe itself and wants the raw bytes
+  // (the tui shows them as code page 437).
+  void escape_messages(bool on) { escape_messages_ = on; }
+
   // The longest statement line: 1 MiB.
   static constexpr size_t kMaxLine = 1048576;
   // The deepest nesting of an expression (brackets, calls, unary minus).
@@ -52,6 +58,7 @@ class Interpreter {
   void expect(Tok k, const char* what);
   void directive(const std::string& line);
   void report_faults(int line);
+  std::string shown(std::string_view message) const;
 
   library::Session& session_;
   std::ostream& out_;
@@ -60,6 +67,7 @@ class Interpreter {
   std::map<std::string, host::Value> vars_;
   Tokens toks_;
   size_t pos_ = 0;
+  bool escape_messages_ = true;
   int depth_ = 0;  // expressions open in the parse of this statement
 };
 

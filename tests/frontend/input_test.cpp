@@ -66,6 +66,7 @@ TEST(InputDecoder, KeysOfCommonTerminals) {
       {"\xc3\x9c", 0x9A},
       {"\xc3\x9f", 0xE1},
       {"\xe2\x94\x80", 0xC4},
+      {"\xce\xb1", 0xE0},  // α: the character E0h, not a grey key
       {"\x03", 3},
       {"\x1bOM", 13},
   };

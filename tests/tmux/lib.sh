@@ -44,3 +44,18 @@ expect_e() {
 keys() { T send-keys -t t "$@"; }
 raw() { T send-keys -t t -l "$1"; }
 flag() { T display -p -t t "#{$1}"; }
+# start_shell COLS ROWS: an interactive shell with job control (prompt "$ ",
+# no line editing of its own, so the terminal keeps the modes it was given),
+# for stopping a command and bringing it back with fg.
+start_shell() {
+  T -f /dev/null new-session -d -s t -x "$1" -y "$2" \
+    "env -u COLORTERM TERM=xterm-256color PS1='$ ' bash --norc --noprofile --noediting -i"
+}
+# The process the pane's shell runs (the command started in it).
+child_pid() { pgrep -P "$(flag pane_pid)"; }
+# The pane terminal's local modes that raw mode switches off, as stty names
+# them: "icanon echo" when they are back, "-icanon -echo" in raw mode.
+tty_modes() {
+  stty -a -F "$(flag pane_tty)" | tr ' ' '\n' | grep -xE -- '-?(icanon|echo)' | tr '\n' ' ' |
+    sed 's/ $//'
+}
