@@ -100,13 +100,12 @@ void Console::read_input(int timeout_ms) {
 void Console::handle(const InputEvent& e) {
   if (e.kind == InputEvent::Kind::Key) {
     // A key during an animation's pause cuts it short: the rest is drawn at
-    // once. A key meant for the front-end has done its work then and goes no
-    // further; one for the emulated PC stays in its keyboard buffer, where
-    // the PC's keyboard interrupt would have put it during the busy wait, so
-    // that keys typed ahead are not lost.
+    // once, and the key has done its work with that. It goes no further, so
+    // that a key pressed only to skip a long animation does not also act on
+    // the menu or the statement that follows.
     if (in_pause_) {
       pauses_cut_ = true;
-      if (!opt_.keys_to_bios) return;
+      return;
     }
     // Esc while a program reads the buttons and they are held: the hand
     // lets go (a release the terminal never reported, or a hold set by a

@@ -25,8 +25,8 @@ struct ConsoleOptions {
   // line); the terminal must have 25 + extra_rows rows and 80 columns.
   int extra_rows = 0;
   // Keys go into the BIOS keyboard buffer (the application reads them with
-  // INKEY), also one that cuts a pause short; otherwise they wait in events()
-  // for the front-end itself, and one that cuts a pause short is dropped.
+  // INKEY); otherwise they wait in events() for the front-end itself. A key
+  // that cuts a pause short is dropped either way.
   bool keys_to_bios = true;
   // The emulated hardware cursor is shown (the console's own input line has
   // the terminal's cursor otherwise).

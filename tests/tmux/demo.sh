@@ -32,6 +32,9 @@ wait_for "DOS-Version:        06.22"
 wait_for "640 KB"
 keys Enter
 wait_gone "DOS-Version"
+# A key during the box's closing animation only cuts it short: F10 waits
+# until the animation is over.
+sleep 1
 
 keys F10
 wait_for "EXITED rc=0"
