@@ -56,32 +56,37 @@ uint32_t menu_item_at(const Descriptor& d, unsigned n) {
 
 namespace {
 
-Item item_record(const Descriptor& d, uint32_t off) {
-  if (off == 0 || !whole_item_record(d, off)) return Item{};
-  Item it;
+// Decodes the record at off into it; absent when the record is not whole.
+void item_record(const Descriptor& d, uint32_t off, Item& it) {
+  if (off == 0 || !whole_item_record(d, off)) {
+    it = Item{};
+    return;
+  }
+  const uint8_t* r = d.bytes + off;  // the whole record lies in the bytes
   it.off = off;
-  it.length = d.byte(off + kItemLength);
-  it.submenu = d.byte(off + kItemSubmenu);
-  it.position = d.byte(off + kItemPosition);
-  it.hotkey = d.byte(off + kItemHotkey);
-  it.state = d.byte(off + kItemState);
-  it.key = static_cast<uint16_t>((d.byte(off + kItemKey) | (d.byte(off + kItemKey + 1) << 8)) &
-                                 kItemKeyMask);
-  it.text = d.bytes + off + kItemText;
+  it.length = r[kItemLength];
+  it.submenu = r[kItemSubmenu];
+  it.position = r[kItemPosition];
+  it.hotkey = r[kItemHotkey];
+  it.state = r[kItemState];
+  it.key = static_cast<uint16_t>((r[kItemKey] | (r[kItemKey + 1] << 8)) & kItemKeyMask);
+  it.text = r + kItemText;
   it.text_length = static_cast<uint8_t>(it.length - kItemText);
-  return it;
 }
 
 }  // namespace
 
 Item menu_item(const Descriptor& d, unsigned n) {
-  return item_record(d, menu_item_at(d, n));
+  Item it;
+  item_record(d, menu_item_at(d, n), it);
+  return it;
 }
 
-Item menu_item_after(const Descriptor& d, const Item& it) {
+bool menu_item_next(const Descriptor& d, Item& it) {
   // A present item's record is whole, so the next one starts right after it.
   const uint32_t next = it.off + it.length;
-  return item_record(d, d.has(next) ? next : 0);
+  item_record(d, d.has(next) ? next : 0, it);
+  return it.present();
 }
 
 Title menu_title(const Descriptor& d, unsigned item_count) {

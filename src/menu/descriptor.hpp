@@ -104,9 +104,11 @@ struct Item {
 uint32_t menu_item_at(const Descriptor& d, unsigned n);
 // Item n (1..count) decoded; absent when n is 0 or its record is not whole.
 Item menu_item(const Descriptor& d, unsigned n);
-// The item after a present one, as menu_item(d, n + 1) gives it, without
-// walking the records from the first again.
-Item menu_item_after(const Descriptor& d, const Item& it);
+// Steps a present item on to the next record, as menu_item(d, n + 1) gives
+// it, without walking the records from the first again; decoded in place, so
+// a walk over the items copies no records. False, the item left absent, when
+// there is no whole record after it.
+bool menu_item_next(const Descriptor& d, Item& it);
 // The title text after item count items: length 0 for none, also when the
 // title record does not lie whole inside the descriptor.
 struct Title {
