@@ -452,43 +452,87 @@ void draw_frame(uint8_t left, uint8_t top, uint8_t right, uint8_t bottom, uint8_
                         shadow_attr);
 }
 
+namespace {
+
+// One item: with lead a space cell at (row, col) and the text from the next
+// cell on, else the text at (row, col); filled with spaces to width cells,
+// the hot-key mark's attribute on its character. Cells that lie inside one
+// row of the screen are composed in one block; any others are written as
+// text runs, which go on in memory order.
+void put_item(uint16_t seg, int row, int col, bool lead, const Item& it, unsigned width,
+              uint8_t attr, int mark, uint8_t mark_attr) {
+  const unsigned len = it.text_length;
+  const unsigned cells = std::max(width, len) + (lead ? 1u : 0u);
+  if (row >= 0 && row < kScreenRows && col >= 0 && col + static_cast<int>(cells) <= kScreenCols) {
+    if (cells == 0) return;
+    RowBlock b;
+    row_block_begin(b, seg, row, col, col + static_cast<int>(cells));
+    uint8_t* c = b.cells;
+    if (lead) {
+      c[0] = kSpace;
+      c[1] = attr;
+      c += 2;
+    }
+    text_cells(c, it.text, attr, len);
+    fill_cells(c + 2 * len, static_cast<uint16_t>(attr << 8 | kSpace),
+               cells - len - (lead ? 1u : 0u));
+    if (mark >= 0) c[2 * mark + 1] = mark_attr;
+    row_block_end(b);
+    return;
+  }
+  if (!lead) {
+    put_run(row, col, it.text, len, attr, width, mark, mark_attr);
+  } else if (row < kScreenRows && col + 1 < kScreenCols) {
+    // The space and the text start on the same row: one run.
+    put_run(row, col, it.text, len, attr, width, mark, mark_attr, true);
+  } else {
+    screen_put_cell(row, col, kSpace, attr);
+    put_run(row, col + 1, it.text, len, attr, width, mark, mark_attr);
+  }
+}
+
+}  // namespace
+
 void draw_menu_items() {
   const MenuState& st = engine_state();
+  const uint16_t seg = video_seg();
+  if (seg == 0) return;
   const Descriptor d = current_descriptor();
   const HeaderCopy& hc = st.header;
   const uint8_t cur = d.byte(kDescCurrentItem);
   const bool framed = hc.frame_style < kNoFrame;
+  const uint8_t normal = st.attr[kSlotNormal], selected = st.attr[kSlotSelected],
+                disabled = st.attr[kSlotDisabled], hotkey = st.attr[kSlotHotkey];
+  // Where the layout puts an item: its text's row is the origin row plus
+  // its position (vertical) or the origin row itself (horizontal).
+  int row0 = 0, col0 = 0;
+  unsigned width = 0;
+  bool lead = false;
+  if (hc.orientation != 0) {
+    row0 = framed ? hc.top + 1 : hc.top;
+    col0 = (framed ? hc.left + 1 : hc.left) - 1;  // plus the position
+  } else if (framed) {
+    // A space at the left edge, then the text filled to the right edge.
+    row0 = hc.top;
+    col0 = hc.left + 1;
+    width = static_cast<uint8_t>(hc.right - hc.left - 2);
+    lead = true;
+  } else {
+    row0 = hc.top - 1;
+    col0 = hc.left;
+    width = static_cast<uint8_t>(hc.right - hc.left + 1);
+  }
   Item it = menu_item(d, 1);
   for (unsigned n = 1; n <= st.item_count; ++n) {
     if (n > 1) menu_item_next(d, it);
     if (!it.present()) return;  // no record after a missing one
-    uint8_t attr = st.attr[kSlotNormal];
-    if (n == cur)
-      attr = st.attr[kSlotSelected];
-    else if (it.disabled())
-      attr = st.attr[kSlotDisabled];
+    const uint8_t attr = n == cur ? selected : it.disabled() ? disabled : normal;
     // The hot-key mark: ordinary items only, not the bar, not disabled ones.
     const int mark = n != cur && !it.disabled() ? it.hotkey_index() : -1;
-    const uint8_t mark_attr = st.attr[kSlotHotkey];
-    if (hc.orientation != 0) {
-      const int row = framed ? hc.top + 1 : hc.top;
-      const int col = (framed ? hc.left + 1 : hc.left) + it.position - 1;
-      put_run(row, col, it.text, it.text_length, attr, 0, mark, mark_attr);
-    } else if (framed) {
-      // A space at the left edge, then the text from the next cell on: one
-      // run when both start on the same row of the screen.
-      const int row = hc.top + it.position;
-      const auto width = static_cast<uint8_t>(hc.right - hc.left - 2);
-      if (row < kScreenRows && hc.left + 2 < kScreenCols) {
-        put_run(row, hc.left + 1, it.text, it.text_length, attr, width, mark, mark_attr, true);
-      } else {
-        screen_put_cell(row, hc.left + 1, kSpace, attr);
-        put_run(row, hc.left + 2, it.text, it.text_length, attr, width, mark, mark_attr);
-      }
-    } else {
-      put_run(hc.top + it.position - 1, hc.left, it.text, it.text_length, attr,
-              static_cast<uint8_t>(hc.right - hc.left + 1), mark, mark_attr);
-    }
+    if (hc.orientation != 0)
+      put_item(seg, row0, col0 + it.position, false, it, 0, attr, mark, hotkey);
+    else
+      put_item(seg, row0 + it.position, col0, lead, it, width, attr, mark, hotkey);
   }
 }
 
