@@ -123,9 +123,23 @@ void fill_cells(uint8_t* dst, uint16_t cell, uint32_t n) {
   if (i < n) std::memcpy(dst + 2 * (n - 8), &eight, 16);
 }
 
+// Sixteen text characters from text on, each followed by the attribute of
+// attrs, as the thirty-two bytes of sixteen cells at dst.
+void sixteen_text_cells(uint8_t* dst, const uint8_t* text, Bytes16 attrs) {
+  Bytes16 t;
+  std::memcpy(&t, text, 16);
+  const Bytes16 lo =
+      __builtin_shufflevector(t, attrs, 0, 16, 1, 17, 2, 18, 3, 19, 4, 20, 5, 21, 6, 22, 7, 23);
+  const Bytes16 hi = __builtin_shufflevector(t, attrs, 8, 24, 9, 25, 10, 26, 11, 27, 12, 28, 13, 29,
+                                             14, 30, 15, 31);
+  std::memcpy(dst, &lo, 16);
+  std::memcpy(dst + 16, &hi, 16);
+}
+
 // n characters of a text, each with the attribute, into a buffer: sixteen
-// characters at a time are interleaved with sixteen attribute bytes; from
-// eight characters on, the last eight are done again over the ones before.
+// (or eight) characters at a time interleaved with as many attribute bytes;
+// the last sixteen (or eight) are done again over the ones before, which
+// gives them the same bytes, instead of cell by cell.
 void text_cells(uint8_t* dst, const uint8_t* text, uint8_t attr, uint32_t n) {
   if (n < 8) {
     for (uint32_t i = 0; i < n; ++i) {
@@ -136,26 +150,16 @@ void text_cells(uint8_t* dst, const uint8_t* text, uint8_t attr, uint32_t n) {
   }
   Bytes16 attrs;
   std::memset(&attrs, attr, sizeof attrs);
+  if (n < 16) {
+    const Bytes16 first = eight_text_cells(text, attrs);
+    const Bytes16 last = eight_text_cells(text + n - 8, attrs);
+    std::memcpy(dst, &first, 16);
+    std::memcpy(dst + 2 * (n - 8), &last, 16);
+    return;
+  }
   uint32_t i = 0;
-  for (; i + 16 <= n; i += 16) {
-    Bytes16 t;
-    std::memcpy(&t, text + i, 16);
-    const Bytes16 lo =
-        __builtin_shufflevector(t, attrs, 0, 16, 1, 17, 2, 18, 3, 19, 4, 20, 5, 21, 6, 22, 7, 23);
-    const Bytes16 hi = __builtin_shufflevector(t, attrs, 8, 24, 9, 25, 10, 26, 11, 27, 12, 28, 13,
-                                               29, 14, 30, 15, 31);
-    std::memcpy(dst + 2 * i, &lo, 16);
-    std::memcpy(dst + 2 * i + 16, &hi, 16);
-  }
-  if (i + 8 <= n) {
-    const Bytes16 cells = eight_text_cells(text + i, attrs);
-    std::memcpy(dst + 2 * i, &cells, 16);
-    i += 8;
-  }
-  if (i < n) {
-    const Bytes16 cells = eight_text_cells(text + n - 8, attrs);
-    std::memcpy(dst + 2 * (n - 8), &cells, 16);
-  }
+  for (; i + 16 <= n; i += 16) sixteen_text_cells(dst + 2 * i, text + i, attrs);
+  if (i < n) sixteen_text_cells(dst + 2 * (n - 16), text + n - 16, attrs);
 }
 
 // A text run: the text in attribute attr, padded with spaces to width
@@ -264,9 +268,26 @@ void row_block_end(const RowBlock& b) {
   if (b.copied) far_write_block(b.seg, b.off, b.local, b.bytes);
 }
 
-// Sets the attribute bytes of n cells from cells on.
+// Sets the attribute bytes of n cells from cells on, the characters kept:
+// eight cells at a time, and from eight cells on the last eight again over
+// the ones before (which gives them the same bytes).
 void shade_cells(uint8_t* cells, uint8_t attr, int n) {
-  for (int k = 0; k < n; ++k) cells[2 * k + 1] = attr;
+  if (n < 8) {
+    for (int k = 0; k < n; ++k) cells[2 * k + 1] = attr;
+    return;
+  }
+  const uint8_t a = attr;
+  const Bytes16 keep = {0xFF, 0, 0xFF, 0, 0xFF, 0, 0xFF, 0, 0xFF, 0, 0xFF, 0, 0xFF, 0, 0xFF, 0};
+  const Bytes16 set = {0, a, 0, a, 0, a, 0, a, 0, a, 0, a, 0, a, 0, a};
+  auto shade8 = [&](uint8_t* p) {
+    Bytes16 v;
+    std::memcpy(&v, p, 16);
+    v = (v & keep) | set;
+    std::memcpy(p, &v, 16);
+  };
+  int k = 0;
+  for (; k + 8 <= n; k += 8) shade8(cells + 2 * k);
+  if (k < n) shade8(cells + 2 * (n - 8));
 }
 
 // A window's look: its attributes and the title on its top frame row.
@@ -302,6 +323,26 @@ bool compose_window(uint8_t left, uint8_t top, uint8_t right, uint8_t bottom, ui
   const bool title_inside = look.title_length > 0 && look.title_col >= left &&
                             look.title_col + look.title_length <= right + 1;
   const int last_row = shadow ? bottom + 1 : bottom;
+  // The window's part of a row is one of three images (the top frame row
+  // with the title, an inner row, the bottom frame row), each built once.
+  const auto window_bytes = static_cast<uint32_t>(right - left + 1) * 2;
+  uint8_t images[3][kRowBytes];
+  auto build = [&](uint8_t* c, uint8_t lch, uint16_t fill, uint8_t rch) {
+    if (!framed) return fill_cells(c, fill, static_cast<uint32_t>(inner));
+    c[0] = lch;
+    c[1] = look.frame_attr;
+    fill_cells(c + 2, fill, static_cast<uint32_t>(inner));
+    c[2 * (inner + 1)] = rch;
+    c[2 * (inner + 1) + 1] = look.frame_attr;
+  };
+  const auto line = static_cast<uint16_t>(look.frame_attr << 8 | box[kHorizontal]);
+  const auto blank = static_cast<uint16_t>(look.fill_attr << 8 | kSpace);
+  build(images[0], box[kTopLeft], framed ? line : blank, box[kTopRight]);
+  if (title_inside)
+    text_cells(images[0] + 2 * (look.title_col - left), look.title, look.title_attr,
+               look.title_length);
+  build(images[1], box[kVertical], blank, box[kVertical]);
+  build(images[2], box[kBottomLeft], framed ? line : blank, box[kBottomRight]);
   RowBlock b;
   for (int row = top; row <= last_row && row < kScreenRows; ++row) {
     if (row == bottom + 1) {  // the shadow below: attribute bytes only
@@ -315,30 +356,12 @@ bool compose_window(uint8_t left, uint8_t top, uint8_t right, uint8_t bottom, ui
     const bool beside = shadow && row > top;
     const int to = std::min(beside ? right + 3 : right + 1, kScreenCols);
     row_block_begin(b, seg, row, left, to);
-    uint8_t* c = b.cells;
-    if (framed) {
-      const bool edge_row = row == top || row == bottom;
-      const uint8_t lch = row == top      ? box[kTopLeft]
-                          : row == bottom ? box[kBottomLeft]
-                                          : box[kVertical];
-      const uint8_t rch = row == top      ? box[kTopRight]
-                          : row == bottom ? box[kBottomRight]
-                                          : box[kVertical];
-      const uint16_t fill = edge_row
-                                ? static_cast<uint16_t>(look.frame_attr << 8 | box[kHorizontal])
-                                : static_cast<uint16_t>(look.fill_attr << 8 | kSpace);
-      c[0] = lch;
-      c[1] = look.frame_attr;
-      fill_cells(c + 2, fill, static_cast<uint32_t>(inner));
-      c[2 * (inner + 1)] = rch;
-      c[2 * (inner + 1) + 1] = look.frame_attr;
-    } else {
-      fill_cells(c, static_cast<uint16_t>(look.fill_attr << 8 | kSpace),
-                 static_cast<uint32_t>(inner));
-    }
-    if (row == top && title_inside)
-      text_cells(c + 2 * (look.title_col - left), look.title, look.title_attr, look.title_length);
-    if (beside) shade_cells(c + 2 * (right + 1 - left), look.shadow_attr, to - right - 1);
+    const int image = !framed         ? (row == top && title_inside ? 0 : 1)
+                      : row == top    ? 0
+                      : row == bottom ? 2
+                                      : 1;
+    std::memcpy(b.cells, images[image], window_bytes);
+    if (beside) shade_cells(b.cells + 2 * (right + 1 - left), look.shadow_attr, to - right - 1);
     row_block_end(b);
   }
   if (look.title_length > 0 && !title_inside)
