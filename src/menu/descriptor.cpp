@@ -31,19 +31,6 @@ Descriptor current_descriptor() {
   return st.loaded ? descriptor_of(st.current) : Descriptor{};
 }
 
-namespace {
-
-// A record that can be stepped over as an item: its length byte covers at
-// least the seven field bytes and the whole record lies in the descriptor.
-// A shorter length would step back into the fields or not move at all.
-bool whole_item_record(const Descriptor& d, uint32_t off) {
-  if (!d.has(off)) return false;
-  const uint8_t len = d.byte(off);
-  return len >= kItemText && d.has(off, len);
-}
-
-}  // namespace
-
 uint32_t menu_item_at(const Descriptor& d, unsigned n) {
   if (n == 0) return 0;
   uint32_t off = kDescFirstItem;
@@ -54,39 +41,10 @@ uint32_t menu_item_at(const Descriptor& d, unsigned n) {
   return d.has(off) ? off : 0;
 }
 
-namespace {
-
-// Decodes the record at off into it; absent when the record is not whole.
-void item_record(const Descriptor& d, uint32_t off, Item& it) {
-  if (off == 0 || !whole_item_record(d, off)) {
-    it = Item{};
-    return;
-  }
-  const uint8_t* r = d.bytes + off;  // the whole record lies in the bytes
-  it.off = off;
-  it.length = r[kItemLength];
-  it.submenu = r[kItemSubmenu];
-  it.position = r[kItemPosition];
-  it.hotkey = r[kItemHotkey];
-  it.state = r[kItemState];
-  it.key = static_cast<uint16_t>((r[kItemKey] | (r[kItemKey + 1] << 8)) & kItemKeyMask);
-  it.text = r + kItemText;
-  it.text_length = static_cast<uint8_t>(it.length - kItemText);
-}
-
-}  // namespace
-
 Item menu_item(const Descriptor& d, unsigned n) {
   Item it;
   item_record(d, menu_item_at(d, n), it);
   return it;
-}
-
-bool menu_item_next(const Descriptor& d, Item& it) {
-  // A present item's record is whole, so the next one starts right after it.
-  const uint32_t next = it.off + it.length;
-  item_record(d, d.has(next) ? next : 0, it);
-  return it.present();
 }
 
 Title menu_title(const Descriptor& d, unsigned item_count) {
