@@ -501,14 +501,16 @@ TEST_F(MenuScreen, ComposedMenusMatchCellByCellDrawing) {
   auto items = [](int n, int first_position, int step) {
     std::vector<MenuItemDef> v;
     for (int i = 0; i < n; ++i) {
-      const auto k = static_cast<uint8_t>(i);
-      // Hot keys inside, at the ends of and outside the text; every state.
-      const uint8_t hot = static_cast<uint8_t>(i % 5 == 4 ? 0 : i % 5 == 3 ? 40 : 1 + i % 9);
-      const uint8_t state = static_cast<uint8_t>(i % 4 == 2 ? 2 : i % 4 == 3 ? 0 : 1);
-      v.push_back(
-          item("Wein" + std::string(static_cast<size_t>(i % 9), static_cast<char>('a' + k % 26)) +
-                   "lage",
-               1, static_cast<uint8_t>(first_position + step * i), hot, 0, state));
+      // Texts of 1 to 30 characters, no two cells alike; hot keys at the
+      // first, a middle and the last character, and outside the text; every
+      // state.
+      const int len = 1 + i * 7 % 30;
+      std::string t;
+      for (int j = 0; j < len; ++j) t += static_cast<char>('A' + (i + j) % 58);
+      const int hot = i % 4 == 0 ? 1 : i % 4 == 1 ? (len + 1) / 2 : i % 4 == 2 ? len : 0;
+      const int state = i % 3 == 1 ? 2 : i % 5 == 3 ? 0 : 1;
+      v.push_back(item(t, 1, static_cast<uint8_t>(first_position + step * i),
+                       static_cast<uint8_t>(hot), 0, static_cast<uint8_t>(state)));
     }
     return v;
   };
