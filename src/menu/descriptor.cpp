@@ -31,19 +31,6 @@ Descriptor current_descriptor() {
   return st.loaded ? descriptor_of(st.current) : Descriptor{};
 }
 
-namespace {
-
-// A record that can be stepped over as an item: its length byte covers at
-// least the seven field bytes and the whole record lies in the descriptor.
-// A shorter length would step back into the fields or not move at all.
-bool whole_item_record(const Descriptor& d, uint32_t off) {
-  if (!d.has(off)) return false;
-  const uint8_t len = d.byte(off);
-  return len >= kItemText && d.has(off, len);
-}
-
-}  // namespace
-
 uint32_t menu_item_at(const Descriptor& d, unsigned n) {
   if (n == 0) return 0;
   uint32_t off = kDescFirstItem;
@@ -54,34 +41,10 @@ uint32_t menu_item_at(const Descriptor& d, unsigned n) {
   return d.has(off) ? off : 0;
 }
 
-namespace {
-
-Item item_record(const Descriptor& d, uint32_t off) {
-  if (off == 0 || !whole_item_record(d, off)) return Item{};
-  Item it;
-  it.off = off;
-  it.length = d.byte(off + kItemLength);
-  it.submenu = d.byte(off + kItemSubmenu);
-  it.position = d.byte(off + kItemPosition);
-  it.hotkey = d.byte(off + kItemHotkey);
-  it.state = d.byte(off + kItemState);
-  it.key = static_cast<uint16_t>((d.byte(off + kItemKey) | (d.byte(off + kItemKey + 1) << 8)) &
-                                 kItemKeyMask);
-  it.text = d.bytes + off + kItemText;
-  it.text_length = static_cast<uint8_t>(it.length - kItemText);
-  return it;
-}
-
-}  // namespace
-
 Item menu_item(const Descriptor& d, unsigned n) {
-  return item_record(d, menu_item_at(d, n));
-}
-
-Item menu_item_after(const Descriptor& d, const Item& it) {
-  // A present item's record is whole, so the next one starts right after it.
-  const uint32_t next = it.off + it.length;
-  return item_record(d, d.has(next) ? next : 0);
+  Item it;
+  item_record(d, menu_item_at(d, n), it);
+  return it;
 }
 
 Title menu_title(const Descriptor& d, unsigned item_count) {

@@ -99,14 +99,49 @@ struct Item {
   int hotkey_index() const { return hotkey >= 1 && hotkey <= text_length ? hotkey - 1 : -1; }
 };
 
+// A record that can be stepped over as an item: its length byte covers at
+// least the seven field bytes and the whole record lies in the descriptor.
+// A shorter length would step back into the fields or not move at all.
+inline bool whole_item_record(const Descriptor& d, uint32_t off) {
+  if (!d.has(off)) return false;
+  const uint8_t len = d.bytes[off];
+  return len >= kItemText && d.has(off, len);
+}
+
+// Decodes the record at off into it; absent when the record is not whole.
+// Inline, so that a walk over the items reads only the fields it uses.
+inline void item_record(const Descriptor& d, uint32_t off, Item& it) {
+  if (off == 0 || !whole_item_record(d, off)) {
+    it = Item{};
+    return;
+  }
+  const uint8_t* r = d.bytes + off;  // the whole record lies in the bytes
+  it.off = off;
+  it.length = r[kItemLength];
+  it.submenu = r[kItemSubmenu];
+  it.position = r[kItemPosition];
+  it.hotkey = r[kItemHotkey];
+  it.state = r[kItemState];
+  it.key = static_cast<uint16_t>((r[kItemKey] | (r[kItemKey + 1] << 8)) & kItemKeyMask);
+  it.text = r + kItemText;
+  it.text_length = static_cast<uint8_t>(it.length - kItemText);
+}
+
 // Offset of record n (1-based) after stepping over n - 1 item records; n =
 // item count + 1 gives the title record. 0 when it is not inside the bytes.
 uint32_t menu_item_at(const Descriptor& d, unsigned n);
 // Item n (1..count) decoded; absent when n is 0 or its record is not whole.
 Item menu_item(const Descriptor& d, unsigned n);
-// The item after a present one, as menu_item(d, n + 1) gives it, without
-// walking the records from the first again.
-Item menu_item_after(const Descriptor& d, const Item& it);
+// Steps a present item on to the next record, as menu_item(d, n + 1) gives
+// it, without walking the records from the first again; decoded in place, so
+// a walk over the items copies no records. False, the item left absent, when
+// there is no whole record after it.
+inline bool menu_item_next(const Descriptor& d, Item& it) {
+  // A present item's record is whole, so the next one starts right after it.
+  const uint32_t next = it.off + it.length;
+  item_record(d, d.has(next) ? next : 0, it);
+  return it.present();
+}
 // The title text after item count items: length 0 for none, also when the
 // title record does not lie whole inside the descriptor.
 struct Title {

@@ -93,42 +93,73 @@ void row_fill(int row, int col, int count, uint8_t ch, uint8_t attr) {
     far_fill_stride(seg, static_cast<uint16_t>(off + 1), attr, cells, 2);
 }
 
-// n cells of one character and attribute into a buffer, eight at a time.
-void fill_cells(uint8_t* dst, uint16_t cell, uint32_t n) {
-  const uint64_t four = 0x0001000100010001ull * cell;
-  const uint64_t eight[2] = {four, four};
-  uint32_t i = 0;
-  for (; i + 8 <= n; i += 8) std::memcpy(dst + 2 * i, eight, 16);
-  for (; i + 4 <= n; i += 4) std::memcpy(dst + 2 * i, &four, 8);
-  for (; i < n; ++i) std::memcpy(dst + 2 * i, &cell, 2);
+// Sixteen bytes as one value of the compiler's vector extension: its
+// elements lie in memory in index order on any host.
+using Bytes16 = uint8_t __attribute__((vector_size(16)));
+using Words16 = uint64_t __attribute__((vector_size(16)));
+
+// Eight text characters from text on, each followed by the attribute of
+// attrs, as the sixteen bytes of eight cells.
+Bytes16 eight_text_cells(const uint8_t* text, Bytes16 attrs) {
+  uint64_t eight;
+  std::memcpy(&eight, text, 8);
+  const Words16 w = {eight, 0};  // a register load, not a store read back wider
+  return __builtin_shufflevector(std::bit_cast<Bytes16>(w), attrs, 0, 16, 1, 17, 2, 18, 3, 19, 4,
+                                 20, 5, 21, 6, 22, 7, 23);
 }
 
-// n characters of a text, each with the attribute, into a buffer: four
-// characters are spread into the low bytes of four cells at a time.
-void text_cells(uint8_t* dst, const uint8_t* text, uint8_t attr, uint32_t n) {
-  const uint64_t attrs = 0x0100010001000100ull * attr;
+// n cells of one character and attribute into a buffer, eight at a time;
+// from eight cells on, the last eight are stored again over the ones before
+// (the same bytes) instead of cell by cell.
+void fill_cells(uint8_t* dst, uint16_t cell, uint32_t n) {
+  if (n < 8) {
+    for (uint32_t i = 0; i < n; ++i) std::memcpy(dst + 2 * i, &cell, 2);
+    return;
+  }
+  const uint64_t four = 0x0001000100010001ull * cell;
+  const Words16 eight = {four, four};
   uint32_t i = 0;
-  for (; i + 4 <= n; i += 4) {
-    uint32_t c;
-    std::memcpy(&c, text + i, 4);
-    uint64_t t = c;
-    t = (t | (t << 16)) & 0x0000FFFF0000FFFFull;
-    t = (t | (t << 8)) & 0x00FF00FF00FF00FFull;
-    // The spread is in memory order on a little-endian host only.
-    if constexpr (std::endian::native == std::endian::little) {
-      t |= attrs;
-      std::memcpy(dst + 2 * i, &t, 8);
-    } else {
-      for (uint32_t k = 0; k < 4; ++k) {
-        dst[2 * (i + k)] = text[i + k];
-        dst[2 * (i + k) + 1] = attr;
-      }
+  for (; i + 8 <= n; i += 8) std::memcpy(dst + 2 * i, &eight, 16);
+  if (i < n) std::memcpy(dst + 2 * (n - 8), &eight, 16);
+}
+
+// Sixteen text characters from text on, each followed by the attribute of
+// attrs, as the thirty-two bytes of sixteen cells at dst.
+void sixteen_text_cells(uint8_t* dst, const uint8_t* text, Bytes16 attrs) {
+  Bytes16 t;
+  std::memcpy(&t, text, 16);
+  const Bytes16 lo =
+      __builtin_shufflevector(t, attrs, 0, 16, 1, 17, 2, 18, 3, 19, 4, 20, 5, 21, 6, 22, 7, 23);
+  const Bytes16 hi = __builtin_shufflevector(t, attrs, 8, 24, 9, 25, 10, 26, 11, 27, 12, 28, 13, 29,
+                                             14, 30, 15, 31);
+  std::memcpy(dst, &lo, 16);
+  std::memcpy(dst + 16, &hi, 16);
+}
+
+// n characters of a text, each with the attribute, into a buffer: sixteen
+// (or eight) characters at a time interleaved with as many attribute bytes;
+// the last sixteen (or eight) are done again over the ones before, which
+// gives them the same bytes, instead of cell by cell.
+void text_cells(uint8_t* dst, const uint8_t* text, uint8_t attr, uint32_t n) {
+  if (n < 8) {
+    for (uint32_t i = 0; i < n; ++i) {
+      dst[2 * i] = text[i];
+      dst[2 * i + 1] = attr;
     }
+    return;
   }
-  for (; i < n; ++i) {
-    dst[2 * i] = text[i];
-    dst[2 * i + 1] = attr;
+  Bytes16 attrs;
+  std::memset(&attrs, attr, sizeof attrs);
+  if (n < 16) {
+    const Bytes16 first = eight_text_cells(text, attrs);
+    const Bytes16 last = eight_text_cells(text + n - 8, attrs);
+    std::memcpy(dst, &first, 16);
+    std::memcpy(dst + 2 * (n - 8), &last, 16);
+    return;
   }
+  uint32_t i = 0;
+  for (; i + 16 <= n; i += 16) sixteen_text_cells(dst + 2 * i, text + i, attrs);
+  if (i < n) sixteen_text_cells(dst + 2 * (n - 16), text + n - 16, attrs);
 }
 
 // A text run: the text in attribute attr, padded with spaces to width
@@ -206,6 +237,138 @@ void frame_row(int row, int left, int right, uint8_t w, uint8_t left_ch, uint8_t
   if (shadow_attr >= 0) row_fill(row, right + 1, 2, 0, static_cast<uint8_t>(shadow_attr));
 }
 
+// The cells of one row from column from up to column to - 1 (0 <= from <
+// to <= 80) as one block of memory: in place after one bus step, as a
+// string instruction stores them, or, should the page wrap at the end of the
+// address space, in a copy read first (so that the cells whose attribute
+// alone is set keep their characters) and moved back by row_block_end.
+struct RowBlock {
+  uint16_t seg = 0;
+  uint16_t off = 0;
+  uint32_t bytes = 0;
+  uint8_t* cells = nullptr;  // the cell at column from
+  bool copied = false;
+  uint8_t local[kRowBytes];
+};
+
+void row_block_begin(RowBlock& b, uint16_t seg, int row, int from, int to) {
+  b.seg = seg;
+  b.off = static_cast<uint16_t>(static_cast<uint32_t>(row) * kRowBytes +
+                                static_cast<uint32_t>(from) * 2);
+  b.bytes = static_cast<uint32_t>(to - from) * 2;
+  b.cells = far_span(seg, b.off, b.bytes);
+  b.copied = b.cells == nullptr;
+  if (b.copied) {
+    b.cells = b.local;
+    far_read_block(seg, b.off, b.local, b.bytes);
+  }
+}
+
+void row_block_end(const RowBlock& b) {
+  if (b.copied) far_write_block(b.seg, b.off, b.local, b.bytes);
+}
+
+// Sets the attribute bytes of n cells from cells on, the characters kept:
+// eight cells at a time, and from eight cells on the last eight again over
+// the ones before (which gives them the same bytes).
+void shade_cells(uint8_t* cells, uint8_t attr, int n) {
+  if (n < 8) {
+    for (int k = 0; k < n; ++k) cells[2 * k + 1] = attr;
+    return;
+  }
+  const uint8_t a = attr;
+  const Bytes16 keep = {0xFF, 0, 0xFF, 0, 0xFF, 0, 0xFF, 0, 0xFF, 0, 0xFF, 0, 0xFF, 0, 0xFF, 0};
+  const Bytes16 set = {0, a, 0, a, 0, a, 0, a, 0, a, 0, a, 0, a, 0, a};
+  auto shade8 = [&](uint8_t* p) {
+    Bytes16 v;
+    std::memcpy(&v, p, 16);
+    v = (v & keep) | set;
+    std::memcpy(p, &v, 16);
+  };
+  int k = 0;
+  for (; k + 8 <= n; k += 8) shade8(cells + 2 * k);
+  if (k < n) shade8(cells + 2 * (n - 8));
+}
+
+// A window's look: its attributes and the title on its top frame row.
+struct WindowLook {
+  uint8_t frame_attr = 0;
+  uint8_t fill_attr = 0;
+  uint8_t shadow_attr = 0;
+  uint8_t title_attr = 0;
+  const uint8_t* title = nullptr;
+  uint8_t title_length = 0;  // 0: no title
+  uint8_t title_col = 0;
+};
+
+// The window drawn a row at a time, each row's cells (the frame, the fill,
+// the title on the top row, the shadow beside and below) composed into one
+// block: the page ends up as when the frame, the fill, the shadow and then
+// the title are written cell by cell, for those cells are disjoint but for
+// the title, which goes over the frame. Only for a window that is not
+// turned inside out and lies inside the screen (false, nothing written, for
+// any other): the shadow's cells right of it or below it are dropped, as
+// cell by cell. A title that does not lie inside the top row of
+// the window is written after the window, as a text run of its own.
+bool compose_window(uint8_t left, uint8_t top, uint8_t right, uint8_t bottom, uint8_t style,
+                    uint8_t shadow, const WindowLook& look) {
+  const uint16_t seg = video_seg();
+  if (seg == 0) return true;
+  if (style > kNoFrame) style = kNoFrame;
+  const bool framed = style < kNoFrame;
+  if (right >= kScreenCols || bottom >= kScreenRows) return false;
+  if (framed ? (right <= left || bottom <= top) : (right < left || bottom < top)) return false;
+  const int inner = framed ? right - left - 1 : right - left + 1;  // cells between the edges
+  const uint8_t* box = kBoxStyles[framed ? style : 0];
+  const bool title_inside = look.title_length > 0 && look.title_col >= left &&
+                            look.title_col + look.title_length <= right + 1;
+  const int last_row = shadow ? bottom + 1 : bottom;
+  // The window's part of a row is one of three images (the top frame row
+  // with the title, an inner row, the bottom frame row), each built once.
+  const auto window_bytes = static_cast<uint32_t>(right - left + 1) * 2;
+  uint8_t images[3][kRowBytes];
+  auto build = [&](uint8_t* c, uint8_t lch, uint16_t fill, uint8_t rch) {
+    if (!framed) return fill_cells(c, fill, static_cast<uint32_t>(inner));
+    c[0] = lch;
+    c[1] = look.frame_attr;
+    fill_cells(c + 2, fill, static_cast<uint32_t>(inner));
+    c[2 * (inner + 1)] = rch;
+    c[2 * (inner + 1) + 1] = look.frame_attr;
+  };
+  const auto line = static_cast<uint16_t>(look.frame_attr << 8 | box[kHorizontal]);
+  const auto blank = static_cast<uint16_t>(look.fill_attr << 8 | kSpace);
+  build(images[0], box[kTopLeft], framed ? line : blank, box[kTopRight]);
+  if (title_inside)
+    text_cells(images[0] + 2 * (look.title_col - left), look.title, look.title_attr,
+               look.title_length);
+  build(images[1], box[kVertical], blank, box[kVertical]);
+  build(images[2], box[kBottomLeft], framed ? line : blank, box[kBottomRight]);
+  RowBlock b;
+  for (int row = top; row <= last_row && row < kScreenRows; ++row) {
+    if (row == bottom + 1) {  // the shadow below: attribute bytes only
+      const int to = std::min(right + 3, kScreenCols);
+      if (left + 2 >= to) continue;
+      row_block_begin(b, seg, row, left + 2, to);
+      shade_cells(b.cells, look.shadow_attr, to - left - 2);
+      row_block_end(b);
+      continue;
+    }
+    const bool beside = shadow && row > top;
+    const int to = std::min(beside ? right + 3 : right + 1, kScreenCols);
+    row_block_begin(b, seg, row, left, to);
+    const int image = !framed         ? (row == top && title_inside ? 0 : 1)
+                      : row == top    ? 0
+                      : row == bottom ? 2
+                                      : 1;
+    std::memcpy(b.cells, images[image], window_bytes);
+    if (beside) shade_cells(b.cells + 2 * (right + 1 - left), look.shadow_attr, to - right - 1);
+    row_block_end(b);
+  }
+  if (look.title_length > 0 && !title_inside)
+    put_run(top, look.title_col, look.title, look.title_length, look.title_attr, 0, -1, 0);
+  return true;
+}
+
 mouse::MouseState& mouse_flags() {
   return library::LibraryState::current().mouse;
 }
@@ -247,8 +410,13 @@ void screen_put_text(int row, int col, const uint8_t* text, unsigned length, uin
   put_run(row, col, text, length, attr, width, -1, 0);
 }
 
-void draw_frame(uint8_t left, uint8_t top, uint8_t right, uint8_t bottom, uint8_t style,
-                uint8_t shadow, uint8_t frame_attr, uint8_t fill_attr, uint8_t shadow_attr) {
+namespace {
+
+// The window of draw_frame for any coordinates: rows in the frame's order,
+// cells off the screen dropped one by one.
+void draw_frame_by_cells(uint8_t left, uint8_t top, uint8_t right, uint8_t bottom, uint8_t style,
+                         uint8_t shadow, uint8_t frame_attr, uint8_t fill_attr,
+                         uint8_t shadow_attr) {
   if (style > kNoFrame) style = kNoFrame;
   const bool framed = style < kNoFrame;
   // Interior size in 8-bit arithmetic; the cells of a window too small for
@@ -294,43 +462,100 @@ void draw_frame(uint8_t left, uint8_t top, uint8_t right, uint8_t bottom, uint8_
   }
 }
 
+}  // namespace
+
+void draw_frame(uint8_t left, uint8_t top, uint8_t right, uint8_t bottom, uint8_t style,
+                uint8_t shadow, uint8_t frame_attr, uint8_t fill_attr, uint8_t shadow_attr) {
+  WindowLook look;
+  look.frame_attr = frame_attr;
+  look.fill_attr = fill_attr;
+  look.shadow_attr = shadow_attr;
+  if (!compose_window(left, top, right, bottom, style, shadow, look))
+    draw_frame_by_cells(left, top, right, bottom, style, shadow, frame_attr, fill_attr,
+                        shadow_attr);
+}
+
+namespace {
+
+// One item: with lead a space cell at (row, col) and the text from the next
+// cell on, else the text at (row, col); filled with spaces to width cells,
+// the hot-key mark's attribute on its character. Cells that lie inside one
+// row of the screen are composed in one block; any others are written as
+// text runs, which go on in memory order.
+void put_item(uint16_t seg, int row, int col, bool lead, const Item& it, unsigned width,
+              uint8_t attr, int mark, uint8_t mark_attr) {
+  const unsigned len = it.text_length;
+  const unsigned cells = std::max(width, len) + (lead ? 1u : 0u);
+  if (row >= 0 && row < kScreenRows && col >= 0 && col + static_cast<int>(cells) <= kScreenCols) {
+    if (cells == 0) return;
+    RowBlock b;
+    row_block_begin(b, seg, row, col, col + static_cast<int>(cells));
+    uint8_t* c = b.cells;
+    if (lead) {
+      c[0] = kSpace;
+      c[1] = attr;
+      c += 2;
+    }
+    text_cells(c, it.text, attr, len);
+    fill_cells(c + 2 * len, static_cast<uint16_t>(attr << 8 | kSpace),
+               cells - len - (lead ? 1u : 0u));
+    if (mark >= 0) c[2 * mark + 1] = mark_attr;
+    row_block_end(b);
+    return;
+  }
+  if (!lead) {
+    put_run(row, col, it.text, len, attr, width, mark, mark_attr);
+  } else if (row < kScreenRows && col + 1 < kScreenCols) {
+    // The space and the text start on the same row: one run.
+    put_run(row, col, it.text, len, attr, width, mark, mark_attr, true);
+  } else {
+    screen_put_cell(row, col, kSpace, attr);
+    put_run(row, col + 1, it.text, len, attr, width, mark, mark_attr);
+  }
+}
+
+}  // namespace
+
 void draw_menu_items() {
   const MenuState& st = engine_state();
+  const uint16_t seg = video_seg();
+  if (seg == 0) return;
   const Descriptor d = current_descriptor();
   const HeaderCopy& hc = st.header;
   const uint8_t cur = d.byte(kDescCurrentItem);
   const bool framed = hc.frame_style < kNoFrame;
-  Item it;
+  const uint8_t normal = st.attr[kSlotNormal], selected = st.attr[kSlotSelected],
+                disabled = st.attr[kSlotDisabled], hotkey = st.attr[kSlotHotkey];
+  // Where the layout puts an item: its text's row is the origin row plus
+  // its position (vertical) or the origin row itself (horizontal).
+  int row0 = 0, col0 = 0;
+  unsigned width = 0;
+  bool lead = false;
+  if (hc.orientation != 0) {
+    row0 = framed ? hc.top + 1 : hc.top;
+    col0 = (framed ? hc.left + 1 : hc.left) - 1;  // plus the position
+  } else if (framed) {
+    // A space at the left edge, then the text filled to the right edge.
+    row0 = hc.top;
+    col0 = hc.left + 1;
+    width = static_cast<uint8_t>(hc.right - hc.left - 2);
+    lead = true;
+  } else {
+    row0 = hc.top - 1;
+    col0 = hc.left;
+    width = static_cast<uint8_t>(hc.right - hc.left + 1);
+  }
+  Item it = menu_item(d, 1);
   for (unsigned n = 1; n <= st.item_count; ++n) {
-    it = n == 1 ? menu_item(d, 1) : menu_item_after(d, it);
+    if (n > 1) menu_item_next(d, it);
     if (!it.present()) return;  // no record after a missing one
-    uint8_t attr = st.attr[kSlotNormal];
-    if (n == cur)
-      attr = st.attr[kSlotSelected];
-    else if (it.disabled())
-      attr = st.attr[kSlotDisabled];
+    const uint8_t attr = n == cur ? selected : it.disabled() ? disabled : normal;
     // The hot-key mark: ordinary items only, not the bar, not disabled ones.
     const int mark = n != cur && !it.disabled() ? it.hotkey_index() : -1;
-    const uint8_t mark_attr = st.attr[kSlotHotkey];
-    if (hc.orientation != 0) {
-      const int row = framed ? hc.top + 1 : hc.top;
-      const int col = (framed ? hc.left + 1 : hc.left) + it.position - 1;
-      put_run(row, col, it.text, it.text_length, attr, 0, mark, mark_attr);
-    } else if (framed) {
-      // A space at the left edge, then the text from the next cell on: one
-      // run when both start on the same row of the screen.
-      const int row = hc.top + it.position;
-      const auto width = static_cast<uint8_t>(hc.right - hc.left - 2);
-      if (row < kScreenRows && hc.left + 2 < kScreenCols) {
-        put_run(row, hc.left + 1, it.text, it.text_length, attr, width, mark, mark_attr, true);
-      } else {
-        screen_put_cell(row, hc.left + 1, kSpace, attr);
-        put_run(row, hc.left + 2, it.text, it.text_length, attr, width, mark, mark_attr);
-      }
-    } else {
-      put_run(hc.top + it.position - 1, hc.left, it.text, it.text_length, attr,
-              static_cast<uint8_t>(hc.right - hc.left + 1), mark, mark_attr);
-    }
+    if (hc.orientation != 0)
+      put_item(seg, row0, col0 + it.position, false, it, 0, attr, mark, hotkey);
+    else
+      put_item(seg, row0 + it.position, col0, lead, it, width, attr, mark, hotkey);
   }
 }
 
@@ -364,15 +589,25 @@ void MNUDRAWWIN() {
   }
   const HeaderCopy& hc = st.header;
   engine_mouse_hide();
-  draw_frame(hc.left, hc.top, hc.right, hc.bottom, hc.frame_style, hc.shadow, st.attr[kSlotFrame],
-             st.attr[kSlotNormal], st.attr[kSlotShadow]);
+  WindowLook look;
+  look.frame_attr = st.attr[kSlotFrame];
+  look.fill_attr = st.attr[kSlotNormal];
+  look.shadow_attr = st.attr[kSlotShadow];
+  look.title_attr = st.attr[kSlotTitle];
   if (hc.frame_style < kNoFrame) {
     const Title t = menu_title(current_descriptor(), st.item_count);
     if (t.length > 0) {
       const auto spare = static_cast<uint8_t>(hc.right - hc.left + 1 - t.length);
-      const auto col = static_cast<uint8_t>(hc.left + (spare >> 1));
-      screen_put_text(hc.top, col, t.text, t.length, st.attr[kSlotTitle], 0);
+      look.title = t.text;
+      look.title_length = t.length;
+      look.title_col = static_cast<uint8_t>(hc.left + (spare >> 1));
     }
+  }
+  if (!compose_window(hc.left, hc.top, hc.right, hc.bottom, hc.frame_style, hc.shadow, look)) {
+    draw_frame_by_cells(hc.left, hc.top, hc.right, hc.bottom, hc.frame_style, hc.shadow,
+                        look.frame_attr, look.fill_attr, look.shadow_attr);
+    if (look.title_length > 0)
+      screen_put_text(hc.top, look.title_col, look.title, look.title_length, look.title_attr, 0);
   }
   engine_mouse_show();
   host_ret_none();

@@ -416,6 +416,48 @@ struct ReferencePage {
       bytes[off + 1] = static_cast<char>(a);
     }
   }
+  // The attribute of cell index of a text run from (row, col), in memory order.
+  void mark(int row, int col, int index, uint8_t a) {
+    if (row < 0 || row >= 25 || col < 0 || col >= 80) return;
+    const size_t off = static_cast<size_t>(row) * 160 + static_cast<size_t>(col + index) * 2;
+    if (off < 4000) bytes[off + 1] = static_cast<char>(a);
+  }
+  // A menu's window and title as MNUDRAWWIN leaves them, with the attribute
+  // set s.
+  void window(const MenuDef& m, const demo::MenuAttributes& s) {
+    frame(m.left, m.top, m.right, m.bottom, m.frame_style, m.shadow, s[0], s[2], s[7]);
+    if (m.frame_style >= 10 || m.title.empty()) return;
+    const auto len = static_cast<uint8_t>(m.title.size());
+    const auto col =
+        static_cast<uint8_t>(m.left + (static_cast<uint8_t>(m.right - m.left + 1 - len) >> 1));
+    text(m.top, col, m.title, s[1], 0);
+  }
+  // Its items, as MNUDRAWMNU writes them over the window.
+  void items(const MenuDef& m, const demo::MenuAttributes& s) {
+    const bool framed = m.frame_style < 10;
+    for (size_t i = 0; i < m.items.size(); ++i) {
+      const MenuItemDef& it = m.items[i];
+      const bool current = i + 1 == m.current, disabled = it.state == 2;
+      const uint8_t a = current ? s[3] : disabled ? s[6] : s[2];
+      int row = 0, col = 0;
+      if (m.orientation != 0) {
+        row = framed ? m.top + 1 : m.top;
+        col = (framed ? m.left + 1 : m.left) + it.position - 1;
+        text(row, col, it.text, a, 0);
+      } else if (framed) {
+        row = m.top + it.position;
+        col = m.left + 2;
+        cell(row, m.left + 1, ' ', a);
+        text(row, col, it.text, a, static_cast<uint8_t>(m.right - m.left - 2));
+      } else {
+        row = m.top + it.position - 1;
+        col = m.left;
+        text(row, col, it.text, a, static_cast<uint8_t>(m.right - m.left + 1));
+      }
+      if (!current && !disabled && it.hotkey >= 1 && it.hotkey <= it.text.size())
+        mark(row, col, it.hotkey - 1, s[4]);
+    }
+  }
 };
 
 TEST_F(MenuScreen, BlockWritesLeaveWhatCellByCellWritesLeave) {
@@ -449,6 +491,76 @@ TEST_F(MenuScreen, BlockWritesLeaveWhatCellByCellWritesLeave) {
                           static_cast<unsigned>(t.size()), 0x2E, width);
     ref.text(row, col, t, 0x2E, width);
     ASSERT_EQ(page(), ref.bytes) << "text at " << row << "," << col << " width " << width;
+  }
+}
+
+// Whole menus through MNUDRAWWIN and MNUDRAWMNU, the window composed a row
+// at a time and each item in one block, against the same menus drawn cell by
+// cell: after the window alone and after the items.
+TEST_F(MenuScreen, ComposedMenusMatchCellByCellDrawing) {
+  auto items = [](int n, int first_position, int step) {
+    std::vector<MenuItemDef> v;
+    for (int i = 0; i < n; ++i) {
+      // Texts of 1 to 30 characters, no two cells alike; hot keys at the
+      // first, a middle and the last character, and outside the text; every
+      // state.
+      const int len = 1 + i * 7 % 30;
+      std::string t;
+      for (int j = 0; j < len; ++j) t += static_cast<char>('A' + (i + j) % 58);
+      const int hot = i % 4 == 0 ? 1 : i % 4 == 1 ? (len + 1) / 2 : i % 4 == 2 ? len : 0;
+      const int state = i % 3 == 1 ? 2 : i % 5 == 3 ? 0 : 1;
+      v.push_back(item(t, 1, static_cast<uint8_t>(first_position + step * i),
+                       static_cast<uint8_t>(hot), 0, static_cast<uint8_t>(state)));
+    }
+    return v;
+  };
+  auto menu = [&](uint8_t l, uint8_t t, uint8_t r, uint8_t b, uint8_t style, uint8_t shadow,
+                  std::vector<MenuItemDef> its, std::string title, uint8_t current = 1,
+                  uint8_t orientation = 0) {
+    MenuDef m = window(l, t, r, b, std::move(its), orientation);
+    m.frame_style = style;
+    m.shadow = shadow;
+    m.title = std::move(title);
+    m.current = current;
+    return m;
+  };
+  const struct {
+    const char* what;
+    MenuDef m;
+    bool mode7;
+  } cases[] = {
+      {"full screen", menu(0, 0, 77, 22, 1, 1, items(20, 1, 1), "Bestand", 3), false},
+      {"full screen, mode 7", menu(0, 0, 77, 22, 1, 1, items(20, 1, 1), "Bestand", 3), true},
+      {"whole page, shadow off it", menu(0, 0, 79, 24, 2, 1, items(23, 1, 1), "Keller", 2), false},
+      {"bottom right corner", menu(70, 20, 79, 24, 0, 1, items(3, 1, 1), "Keller"), false},
+      {"title wider than the window",
+       menu(60, 2, 69, 8, 4, 1, items(5, 1, 1), "Weinkeller-Verwaltung"), false},
+      {"title as wide as the window", menu(5, 5, 10, 9, 3, 0, items(2, 1, 1), "Lager"), false},
+      {"shadow one column off", menu(40, 3, 78, 12, 5, 1, items(8, 1, 1), "Liste", 8), true},
+      {"shadow below the page", menu(10, 18, 40, 24, 9, 1, items(5, 1, 1), "Ende", 2), false},
+      {"unframed, shadow", menu(10, 5, 30, 12, 10, 1, items(8, 1, 1), "Wein", 4), false},
+      {"unframed at the page's end", menu(60, 20, 79, 24, 11, 0, items(5, 1, 1), ""), false},
+      {"texts past the frame", menu(74, 4, 76, 9, 6, 1, items(4, 1, 1), "Wein"), false},
+      {"narrowest framed", menu(0, 0, 1, 1, 7, 1, {}, "W"), false},
+      {"horizontal", menu(0, 0, 79, 2, 0, 1, items(6, 1, 13), "Haupt", 2, 1), false},
+      {"horizontal, unframed", menu(0, 24, 79, 24, 10, 0, items(6, 2, 13), "", 6, 1), true},
+      {"turned inside out", menu(30, 10, 20, 5, 0, 1, items(3, 1, 1), "Wein"), false},
+  };
+  for (const auto& c : cases) {
+    mem().write8(kBiosDataSeg, kBdaVideoMode, c.mode7 ? 7 : 3);
+    const uint16_t seg = c.mode7 ? kMonoTextSeg : kColourTextSeg;
+    uint8_t* p = mem().data() + linear(seg, 0);
+    for (int i = 0; i < 4000; ++i) p[i] = static_cast<uint8_t>(i * 37 + 11);
+    ReferencePage ref{std::string(p, p + 4000)};
+    open(menu_array({desc(c.m)}));
+    ASSERT_EQ(engine().video_seg, seg) << c.what;
+    const demo::MenuAttributes& set = c.mode7 ? kMonos : kColours;
+    call("MNUDRAWWIN");
+    ref.window(c.m, set);
+    EXPECT_EQ(std::string(p, p + 4000), ref.bytes) << c.what << ": the window";
+    call("MNUDRAWMNU");
+    ref.items(c.m, set);
+    EXPECT_EQ(std::string(p, p + 4000), ref.bytes) << c.what << ": the items";
   }
 }
 
