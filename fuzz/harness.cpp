@@ -22,8 +22,21 @@ struct Harness {
   kelter::fuzz::CallStream stream{s};
 };
 
+// Back to program start, the values kept by the stream given up. Done after
+// each input rather than before it, so that an input leaves behind no more
+// allocations than it found: libFuzzer then has no cause to run it a second
+// time for its leak check.
+void restart(Harness& h) {
+  h.s.reset();
+  h.stream.restart();
+}
+
 Harness& harness() {
-  static Harness* h = new Harness;  // one machine for the process; reset per input
+  static Harness* h = [] {  // one machine for the process; reset after each input
+    auto* made = new Harness;
+    restart(*made);
+    return made;
+  }();
   return *h;
 }
 
@@ -61,13 +74,12 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Harness& h = harness();
-  h.s.reset();
-  h.stream.restart();
   if (trace) {
     std::fprintf(stderr, "--- input of %zu bytes\n", size);
     h.stream.set_trace(stderr);
   }
   kelter::fuzz::Reader r{data, size};
   h.stream.run(r);
+  restart(h);
   return 0;
 }

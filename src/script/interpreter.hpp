@@ -25,6 +25,8 @@ class Interpreter {
   bool run_line(const std::string& line, int number);
   // Runs one statement; throws ScriptError.
   void statement(const std::string& line);
+  // What the script may do; set before the run.
+  ScriptLimits& limits() { return limits_; }
 
  private:
   host::Value expr();
@@ -44,6 +46,7 @@ class Interpreter {
   std::ostream& out_;
   std::ostream& err_;
   DirectiveTable directives_;
+  ScriptLimits limits_;
   std::map<std::string, host::Value> vars_;
   std::vector<Token> toks_;
   size_t pos_ = 0;
