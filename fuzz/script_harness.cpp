@@ -5,10 +5,13 @@
 // a script error), and a step budget bounds the lines, calls and timer ticks
 // of each input. What the script prints is counted and dropped.
 //
-// One flag of its own, handled before libFuzzer sees the command line:
+// Two flags of its own, handled before libFuzzer sees the command line:
 //   -kelter_trace   prints each input's output and error stream
+//   -kelter_dict    prints the dictionary of the language (the committed
+//                   fuzz/script.dict), exits
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <iostream>
 #include <sstream>
@@ -17,6 +20,7 @@
 #include <string_view>
 
 #include "library/session.hpp"
+#include "script/directives.hpp"
 #include "script/interpreter.hpp"
 
 namespace {
@@ -33,14 +37,23 @@ class Discard : public std::streambuf {
 };
 
 // Inputs the interpreter cannot take yet: lines over 4 KiB and brackets
-// nested over 200 deep, which overflow its recursive parser and printer.
-// They are left out so that the target finds other faults.
+// nested over 200 deep, which overflow its recursive parser and printer, and
+// a key name of F and ten or more digits, which the key-name parser cannot
+// convert. They are left out so that the target finds other faults.
 bool beyond_known_limits(std::string_view script) {
   constexpr size_t kMaxLine = 4096;
   constexpr int kMaxNesting = 200;
   size_t line = 0;
   int depth = 0;
+  size_t digits_after_f = 0;
+  bool after_f = false;
   for (char c : script) {
+    if (after_f && c >= '0' && c <= '9') {
+      if (++digits_after_f >= 10) return true;
+    } else {
+      after_f = c == 'F' || c == 'f';
+      digits_after_f = 0;
+    }
     if (c == '\n') {
       line = 0;
       depth = 0;
@@ -58,11 +71,47 @@ bool beyond_known_limits(std::string_view script) {
 
 bool trace = false;
 
+// One dictionary entry, with every byte that is not a plain letter, digit or
+// punctuation written as \xHH.
+void entry(const std::string& text) {
+  std::printf("\"");
+  for (const char ch : text) {
+    const auto c = static_cast<unsigned char>(ch);
+    if (c >= 0x20 && c < 0x7F && c != '"' && c != '\\')
+      std::printf("%c", c);
+    else
+      std::printf("\\x%02X", c);
+  }
+  std::printf("\"\n");
+}
+
+// Directive names, every function a script can call, and the tokens of the
+// language: the words libFuzzer is slowest to find by mutation.
+void print_dictionary() {
+  kelter::library::Session session;
+  std::printf("# The call-script language; written by -kelter_dict.\n");
+  for (const auto& [name, fn] : kelter::script::make_directive_table()) entry(":" + name + " ");
+  for (const std::string& name : session.host.names()) entry(name + "(");
+  // The interpreter's own built-ins.
+  for (const char* name :
+       {"CHR", "ASC", "LEN", "SPACE", "REPLICATE", "SUBSTR", "INKEY", "SAVESCREEN", "MEMO"})
+    entry(std::string(name) + "(");
+  for (const char* token :
+       {":=",  "{",  "}",       "[",       "]",         "(",        ")",     ",",  "+",
+        "-",   "@",  ".T.",     ".F.",     "NIL",       "0x",       "1e309", "//", "\"",
+        "\\x", "\n", " mount=", " ready=", " present=", " status=", "AX=",   "DX="})
+    entry(token);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
   int kept = 1;
   for (int i = 1; i < *argc; ++i) {
+    if (std::strcmp((*argv)[i], "-kelter_dict") == 0) {
+      print_dictionary();
+      std::exit(0);
+    }
     if (std::strcmp((*argv)[i], "-kelter_trace") == 0) {
       trace = true;
       continue;
