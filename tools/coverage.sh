@@ -48,13 +48,13 @@ echo "call-stream inputs: ${#call_inputs[@]}, scripts: ${#script_inputs[@]}"
 echo
 echo "| folder | lines | missed | line coverage |"
 echo "|---|---:|---:|---:|"
-# llvm-cov report columns: file, regions (3), functions (3), lines, missed
-# lines, cover, branches (3).
+# llvm-cov report: a row per file, named below src/, with the columns
+# regions (3), functions (3), lines, missed lines, cover, branches (3).
 llvm-cov report "$build/kelter_fuzz" -object "$build/kelter_script_fuzz" \
-  -instr-profile="$build/merged.profdata" "$PWD/src" |
-  awk -v root="$PWD/src/" '
-    index($1, root) == 1 {
-      folder = substr($1, length(root) + 1)
+  -instr-profile="$build/merged.profdata" "$PWD/src" 2>/dev/null |
+  awk '
+    $1 ~ /^[a-z_]+\// && NF >= 10 {
+      folder = $1
       sub(/\/.*/, "", folder)
       lines["src/" folder] += $8
       missed["src/" folder] += $9

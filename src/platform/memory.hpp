@@ -126,10 +126,15 @@ class Memory {
     bytes_.data()[a] = v;
     dirty_.data()[a >> kChunkShift] = 1;
   }
+  // Most ranges (a row of cells, a word) lie in one or two chunks: those
+  // take two stores and no loop.
   void mark(uint32_t a, uint32_t n) {
+    uint8_t* d = dirty_.data();
     const uint32_t first = a >> kChunkShift;
     const uint32_t last = (a + n - 1) >> kChunkShift;
-    std::fill(dirty_.begin() + first, dirty_.begin() + last + 1, uint8_t{1});
+    d[first] = 1;
+    d[last] = 1;
+    for (uint32_t c = first + 1; c < last; ++c) d[c] = 1;
   }
 
   std::vector<uint8_t> bytes_;
