@@ -130,8 +130,10 @@ class Memory {
   // take two stores and no loop.
   void mark(uint32_t a, uint32_t n) {
     uint8_t* d = dirty_.data();
-    const uint32_t first = a >> kChunkShift;
-    const uint32_t last = (a + n - 1) >> kChunkShift;
+    // Kept inside the map even for a range past the end, which no caller
+    // should ask for.
+    const uint32_t first = (a >> kChunkShift) & (kChunks - 1);
+    const uint32_t last = std::min((a + n - 1) >> kChunkShift, kChunks - 1);
     d[first] = 1;
     d[last] = 1;
     for (uint32_t c = first + 1; c < last; ++c) d[c] = 1;
