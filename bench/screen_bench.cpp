@@ -18,7 +18,8 @@ using kelter::host::Value;
 constexpr size_t kPageBytes = 4000;
 
 uint8_t* colour_page(kelter::library::Session& s) {
-  return s.machine.mem().data() + kelter::platform::linear(kelter::platform::kColourTextSeg, 0);
+  return s.machine.mem().writable(kelter::platform::linear(kelter::platform::kColourTextSeg, 0),
+                                  kPageBytes);
 }
 
 // A framed 78 x 23 window with a shadow and 20 items: the largest menu of a

@@ -22,8 +22,7 @@ using namespace kelter::platform;
 
 namespace {
 
-constexpr size_t kChunk = 4096;  // memcmp finds the changed chunks, then bytes are looked at
-constexpr int kMaxDepth = 2;     // arrays nest this deep
+constexpr int kMaxDepth = 2;  // arrays nest this deep
 constexpr uint32_t kTicksPerDay = 0x1800B0;
 
 char menu_char(uint8_t b) {
@@ -124,12 +123,12 @@ std::string describe(const Value& v) {
   return script::format_value(v);
 }
 
-CallStream::CallStream(library::Session& s) : s_(s), before_(Memory::size()) {
+CallStream::CallStream(library::Session& s)
+    : s_(s), names_(s.host.names()), before_(Memory::size()) {
   restart();
 }
 
 void CallStream::restart() {
-  names_ = s_.host.names();
   pool_.clear();
   pool_next_ = 0;
   results_.clear();
@@ -139,6 +138,7 @@ void CallStream::restart() {
 
 void CallStream::snapshot() {
   std::memcpy(before_.data(), s_.machine.mem().data(), Memory::size());
+  s_.machine.mem().clear_dirty();
 }
 
 void CallStream::run(Reader& r) {
@@ -176,13 +176,21 @@ Value CallStream::text_value(Reader& r, bool memo) {
   std::string t;
   if (m < kTextRepeat || m == kTextLong) {
     const uint32_t len = m == kTextLong ? r.word() % kMaxTextLength : m;
-    for (uint32_t i = 0; i < len && !r.done(); ++i) t += static_cast<char>(r.byte());
+    const size_t take = std::min<size_t>(len, r.n - r.at);  // up to the end of the input
+    t.assign(reinterpret_cast<const char*>(r.p + r.at), take);
+    r.at += take;
   } else {
     // A long text from a short pattern: a buffer, a table, a screen image.
     const uint32_t len = r.word();  // up to 65535: past what a 16-bit size holds with its NUL
     std::string pattern;
     for (int i = kTextRepeat; i <= m; ++i) pattern += static_cast<char>(r.byte());
-    for (uint32_t i = 0; i < len; ++i) t += pattern[i % pattern.size()];
+    t.resize(len);
+    for (size_t done = 0; done < len;) {  // the pattern, then the filled part doubled
+      const size_t n =
+          done == 0 ? std::min<size_t>(pattern.size(), len) : std::min(done, len - done);
+      std::memcpy(t.data() + done, done == 0 ? pattern.data() : t.data(), n);
+      done += n;
+    }
   }
   return memo ? Value::memo(t) : Value::character(t);
 }
@@ -323,18 +331,42 @@ void CallStream::fail(const std::string& message) {
   std::abort();
 }
 
+// The comparison is the harness's own bookkeeping, not code under test:
+// clang leaves it without coverage counters, which would only add noise
+// features and cost time on every step.
+#if defined(__clang__)
+__attribute__((no_sanitize("coverage")))
+#endif
 void CallStream::check_memory(const std::string& what, const Ranges& allowed) {
-  uint8_t* now = s_.machine.mem().data();
-  for (size_t c = 0; c < Memory::size(); c += kChunk) {
-    if (std::memcmp(now + c, before_.data() + c, kChunk) == 0) continue;
-    for (size_t a = c; a < c + kChunk; ++a) {
-      if (now[a] == before_[a] || in_ranges(allowed, static_cast<uint32_t>(a))) continue;
-      char buf[96];
-      std::snprintf(buf, sizeof buf, " wrote %05zX (%02X -> %02X)", a, before_[a], now[a]);
-      std::memcpy(before_.data() + c, now + c, kChunk);
-      return fail(what + buf);
+  // Only the chunks written since the last look can differ from the snapshot;
+  // a chunk that lies wholly inside an allowed area needs no comparison.
+  Memory& mem = s_.machine.mem();
+  const uint8_t* now = mem.data();
+  uint8_t* was = before_.data();
+  const uint8_t* dirty = mem.dirty();
+  for (uint32_t w = 0; w < Memory::kChunks; w += 8) {
+    uint64_t any;
+    std::memcpy(&any, dirty + w, 8);
+    if (any == 0) continue;
+    for (uint32_t c = w; c < w + 8; ++c) {
+      if (dirty[c] == 0) continue;
+      mem.clear_dirty(c);
+      const uint32_t start = c << Memory::kChunkShift;
+      const uint32_t end = start + Memory::kChunkSize;
+      bool covered = false;
+      for (const Range& x : allowed)
+        if (start >= x.start && end - x.start <= x.length) covered = true;
+      if (!covered && std::memcmp(now + start, was + start, Memory::kChunkSize) != 0) {
+        for (uint32_t a = start; a < end; ++a) {
+          if (now[a] == was[a] || in_ranges(allowed, a)) continue;
+          char buf[96];
+          std::snprintf(buf, sizeof buf, " wrote %05X (%02X -> %02X)", a, was[a], now[a]);
+          std::memcpy(was + start, now + start, Memory::kChunkSize);
+          return fail(what + buf);
+        }
+      }
+      std::memcpy(was + start, now + start, Memory::kChunkSize);
     }
-    std::memcpy(before_.data() + c, now + c, kChunk);
   }
 }
 

@@ -247,6 +247,13 @@ std::vector<Seed> seeds(const std::vector<std::string>& names) {
 
 }  // namespace
 
+std::vector<SeedInput> seed_inputs() {
+  library::Session s;
+  std::vector<SeedInput> out;
+  for (Seed& seed : seeds(s.host.names())) out.push_back({seed.name, seed.w.bytes()});
+  return out;
+}
+
 std::string write_seed_corpus(const std::string& dir) {
   library::Session s;
   const std::vector<std::string> names = s.host.names();

@@ -128,7 +128,8 @@ uint8_t* Host::alloc(uint16_t size) {
   }
   if (at + span > kHeapEnd) return nullptr;
   blocks_[at] = Block{size, span};
-  uint8_t* p = machine_.mem().data() + at;
+  // The block and its guard bytes: the caller writes into them through p.
+  uint8_t* p = machine_.mem().writable(at, span);
   std::fill(p, p + size, kFreshFill);
   std::fill(p + size, p + span, kGuardFill);
   return p;
@@ -152,7 +153,7 @@ void Host::free(void* p, uint16_t size) {
     faults_.add(who + ": free of a pointer that is no host block");
     return;
   }
-  const auto at = static_cast<uint32_t>(static_cast<uint8_t*>(p) - machine_.mem().data());
+  const auto at = static_cast<uint32_t>(static_cast<const uint8_t*>(p) - machine_.mem().data());
   auto it = blocks_.find(at);
   if (it == blocks_.end()) {
     faults_.add(who + ": free of a block that is not allocated (given back twice?)");

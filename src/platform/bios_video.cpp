@@ -111,10 +111,8 @@ void Machine::video_power_on() {
   mem_.write16(kBiosDataSeg, kBdaEquipment,
                static_cast<uint16_t>((equip & ~kEquipVideoMask) |
                                      (mono ? kEquipVideoMono : kEquipVideoColour80)));
-  for (uint32_t off = 0; off < kTextMemorySize; off += 2) {
-    mem_.write16(kMonoTextSeg, static_cast<uint16_t>(off), 0x0720);
-    mem_.write16(kColourTextSeg, static_cast<uint16_t>(off), 0x0720);
-  }
+  mem_.fill16(linear(kMonoTextSeg, 0), 0x0720, kTextMemorySize / 2);
+  mem_.fill16(linear(kColourTextSeg, 0), 0x0720, kTextMemorySize / 2);
   video_set_mode(mono ? 7 : 3, true);
 }
 
@@ -194,8 +192,7 @@ void Machine::video_set_mode(uint8_t mode, bool clear) {
   if (clear) {
     const uint16_t seg = mono ? kMonoTextSeg : kColourTextSeg;
     const uint16_t fill = is_text_mode(mode) ? 0x0720 : 0x0000;
-    for (uint32_t off = 0; off < kTextMemorySize; off += 2)
-      mem_.write16(seg, static_cast<uint16_t>(off), fill);
+    mem_.fill16(linear(seg, 0), fill, kTextMemorySize / 2);
   }
   Crtc& c = mono ? dev_.mono_crtc : dev_.colour_crtc;
   c.reg[0x0A] = mono ? 0x0B : 0x06;

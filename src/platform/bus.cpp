@@ -83,7 +83,7 @@ uint8_t* far_bytes(FarPtr p, uint32_t n) {
   Memory& m = pc().mem();
   const uint32_t a = p.linear();
   if (n > kMemorySize || a > kMemorySize - n) return nullptr;
-  return m.data() + a;
+  return m.writable(a, n);
 }
 
 StackBuffer::StackBuffer(uint16_t size) : size_(size) {

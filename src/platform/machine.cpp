@@ -63,11 +63,10 @@ void Machine::boundary_slow() {
 void Machine::cpu_write_block(uint16_t seg, uint16_t off, const uint8_t* src, uint32_t n) {
   boundary();
   if (n == 0) return;  // a count of 0 moves nothing; src may then be null
-  uint8_t* mem = mem_.data();
   const uint32_t at = linear(seg, off);
   // The checks in 64 bits: a count near 4 GiB must not wrap them into a yes.
   if (uint64_t{off} + n <= 0x10000u && uint64_t{at} + n <= kMemorySize) {
-    std::memcpy(mem + at, src, n);
+    std::memcpy(mem_.writable(at, n), src, n);
     return;
   }
   for (uint32_t i = 0; i < n; ++i) mem_.write8(seg, static_cast<uint16_t>(off + i), src[i]);
@@ -88,10 +87,10 @@ void Machine::cpu_read_block(uint16_t seg, uint16_t off, uint8_t* dst, uint32_t 
 void Machine::cpu_fill_stride(uint16_t seg, uint16_t off, uint8_t v, uint32_t count,
                               uint16_t step) {
   boundary();
-  uint8_t* mem = mem_.data();
   const uint32_t at = linear(seg, off);
   const uint64_t span = count == 0 ? 0 : uint64_t{count - 1} * step + 1;
   if (off + span <= 0x10000u && at + span <= kMemorySize) {
+    uint8_t* mem = mem_.writable(at, static_cast<uint32_t>(span)) - at;
     if (step == 2) {  // the attribute bytes of a run of cells: eight at a time
       const uint64_t lanes = 0x00FF00FF00FF00FFull, pattern = 0x0001000100010001ull * v;
       uint32_t i = 0;
@@ -116,9 +115,9 @@ void Machine::cpu_fill_stride(uint16_t seg, uint16_t off, uint8_t v, uint32_t co
 
 void Machine::cpu_fill16(uint16_t seg, uint16_t off, uint16_t v, uint32_t count) {
   boundary();
-  uint8_t* mem = mem_.data();
   const uint32_t at = linear(seg, off);
   if (off + 2 * uint64_t{count} <= 0x10000u && at + 2 * uint64_t{count} <= kMemorySize) {
+    uint8_t* mem = mem_.writable(at, 2 * count) - at;
     const uint8_t cell[2] = {static_cast<uint8_t>(v & 0xFF), static_cast<uint8_t>(v >> 8)};
     for (uint32_t i = 0; i < count; ++i) std::memcpy(mem + at + 2 * i, cell, 2);
     return;

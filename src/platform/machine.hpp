@@ -90,7 +90,7 @@ class Machine {
     boundary();
     const uint32_t at = linear(seg, off);
     if (uint64_t{off} + n > 0x10000u || uint64_t{at} + n > kMemorySize) return nullptr;
-    return mem_.data() + at;
+    return mem_.writable(at, n);
   }
   uint16_t cpu_read16(uint16_t seg, uint16_t off);
   void cpu_write16(uint16_t seg, uint16_t off, uint16_t v);

@@ -20,6 +20,17 @@ DirectiveTable make_directive_table() {
   return t;
 }
 
+void ScriptLimits::spend(uint64_t n, std::string_view what) {
+  if (budget == 0) return;
+  const uint64_t left = spent < budget ? budget - spent : 0;
+  if (n > left) {
+    spent = budget;
+    throw ScriptError("step budget of " + std::to_string(budget) + " used up (" +
+                      std::string(what) + ")");
+  }
+  spent += n;
+}
+
 void expect_args(const DirectiveArgs& a, size_t min, size_t max, std::string_view usage) {
   if (a.size() < min || a.size() > max) throw ScriptError("usage: " + std::string(usage));
 }

@@ -16,11 +16,23 @@
 
 namespace kelter::script {
 
+// What a run allows a script that is not the user's own (the fuzz target
+// runs arbitrary bytes as one): access to host folders, and a budget of
+// steps for the whole run. By default everything is allowed, without limit.
+struct ScriptLimits {
+  bool host_files = true;  // a directive may mount a host folder (:drive L mount=)
+  uint64_t budget = 0;     // steps in all: lines, calls, timer ticks; 0 for no limit
+  uint64_t spent = 0;
+  // Counts n steps of what; a script error once they pass the budget.
+  void spend(uint64_t n, std::string_view what);
+};
+
 struct DirectiveContext {
   library::Session& session;
   std::ostream& out;
   // The script's variables, for directives that show or fill a variable's value.
   std::map<std::string, host::Value>& vars;
+  ScriptLimits& limits;
 };
 
 using DirectiveArgs = std::vector<std::string>;

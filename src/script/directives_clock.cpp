@@ -36,6 +36,7 @@ void add_clock_directives(DirectiveTable& t) {
   t["tick"] = [](DirectiveContext& c, const DirectiveArgs& a) {
     expect_args(a, 0, 1, ":tick [N]");
     const int64_t n = a.empty() ? 1 : parse_dec(a[0], 0, kTicksPerDay);
+    c.limits.spend(static_cast<uint64_t>(n), "timer ticks");
     for (int64_t i = 0; i < n; ++i) c.session.machine.timer_tick();
   };
 

@@ -27,7 +27,7 @@ bool is_power_of_two(int64_t v) {
 }
 
 // One key=value of :drive applied to a copy of the drive.
-void drive_setting(DriveState& d, std::string_view arg) {
+void drive_setting(DriveState& d, std::string_view arg, const ScriptLimits& limits) {
   const size_t eq = arg.find('=');
   if (eq == std::string_view::npos)
     throw ScriptError("expected key=value, got '" + std::string(arg) + "'");
@@ -60,6 +60,7 @@ void drive_setting(DriveState& d, std::string_view arg) {
       d.mount.clear();
       return;
     }
+    if (!limits.host_files) throw ScriptError("host folders are not allowed in this run");
     auto folder = dos_mount_folder(value);
     if (!folder) throw ScriptError("no such host folder '" + value + "'");
     d.mount = *folder;
@@ -106,7 +107,7 @@ void add_system_directives(DirectiveTable& t) {
     DosState& dos = c.session.machine.dos();
     const int drive = drive_letter(a[0]);
     DriveState d = dos.drives[static_cast<size_t>(drive)];
-    for (size_t i = 1; i < a.size(); ++i) drive_setting(d, a[i]);
+    for (size_t i = 1; i < a.size(); ++i) drive_setting(d, a[i], c.limits);
     if (d.free_clusters > d.total_clusters) throw ScriptError("free clusters above the total");
     // The largest cluster DOS uses is 32 KiB, which keeps every drive below
     // 2 GiB: byte counts fit a signed 32-bit number.

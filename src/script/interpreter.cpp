@@ -187,6 +187,7 @@ void Interpreter::statement(const std::string& line) {
 }
 
 void Interpreter::execute(const std::string& line) {
+  limits_.spend(1, "lines");
   size_t first = line.find_first_not_of(" \t\r");
   if (first == std::string::npos) return;
   if (line.compare(first, 2, "//") == 0) return;
@@ -359,6 +360,7 @@ Value Interpreter::call(const std::string& name) {
       expect(Tok::Comma, "',' or ')'");
     }
   }
+  limits_.spend(1, "calls");
   bool found = false;
   Value v = builtin(name, args, found);
   if (found) return v;
@@ -456,7 +458,7 @@ void Interpreter::directive(const std::string& line) {
   }
   auto it = directives_.find(name);
   if (it == directives_.end()) throw ScriptError("unknown directive :" + name);
-  DirectiveContext ctx{session_, out_, vars_};
+  DirectiveContext ctx{session_, out_, vars_, limits_};
   session_.make_current();
   it->second(ctx, args);
 }

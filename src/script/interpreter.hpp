@@ -30,6 +30,8 @@ class Interpreter {
   // Runs one statement; throws ScriptError (also for a line longer than
   // kMaxLine and when memory runs out).
   void statement(const std::string& line);
+  // What the script may do; set before the run.
+  ScriptLimits& limits() { return limits_; }
 
   // Messages repeat the script's bytes; they are written escaped (control
   // bytes and bytes that are not UTF-8 as \xHH) unless the front-end that
@@ -64,6 +66,7 @@ class Interpreter {
   std::ostream& out_;
   std::ostream& err_;
   DirectiveTable directives_;
+  ScriptLimits limits_;
   std::map<std::string, host::Value> vars_;
   Tokens toks_;
   size_t pos_ = 0;

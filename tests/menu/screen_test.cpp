@@ -549,7 +549,7 @@ TEST_F(MenuScreen, ComposedMenusMatchCellByCellDrawing) {
   for (const auto& c : cases) {
     mem().write8(kBiosDataSeg, kBdaVideoMode, c.mode7 ? 7 : 3);
     const uint16_t seg = c.mode7 ? kMonoTextSeg : kColourTextSeg;
-    uint8_t* p = mem().data() + linear(seg, 0);
+    uint8_t* p = mem().writable(linear(seg, 0), 4000);
     for (int i = 0; i < 4000; ++i) p[i] = static_cast<uint8_t>(i * 37 + 11);
     ReferencePage ref{std::string(p, p + 4000)};
     open(menu_array({desc(c.m)}));

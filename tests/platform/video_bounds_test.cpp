@@ -91,8 +91,8 @@ TEST(VideoBounds, EveryCallEndsAndStaysInTheTextMemory) {
     mem.write8(kBiosDataSeg, kBdaActivePage, c.page);
     mem.write16(kBiosDataSeg, static_cast<uint16_t>(kBdaCursorPos + 2 * c.page), c.cursor);
     // Something to notice beyond the text memory of both kinds of card.
-    std::memset(mem.data() + linear(0xC000, 0), 0x5A, 0x8000);
-    std::memset(mem.data() + linear(kMonoTextSeg, 0x8000), 0xA5, 0x8000);
+    std::memset(mem.writable(linear(0xC000, 0), 0x8000), 0x5A, 0x8000);
+    std::memset(mem.writable(linear(kMonoTextSeg, 0x8000), 0x8000), 0xA5, 0x8000);
     const uint16_t seg = c.mode == 7 ? kMonoTextSeg : kColourTextSeg;
     const std::vector<uint8_t> before = image(mem);
     Regs r;
@@ -139,7 +139,7 @@ TEST(VideoBounds, TheMousePointerIsNotDrawnPastTheTextMemory) {
   Machine m;
   Memory& mem = m.mem();
   mem.write16(kBiosDataSeg, kBdaColumns, 0xFFFF);
-  std::memset(mem.data() + linear(0xC000, 0), 0x5A, 0x8000);
+  std::memset(mem.writable(linear(0xC000, 0), 0x8000), 0x5A, 0x8000);
   const std::vector<uint8_t> before = image(mem);
   Regs r;
   r.ax = 0x0001;  // show the pointer

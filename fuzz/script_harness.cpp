@@ -1,0 +1,141 @@
+// Fuzz target for the call-script language: every input is a script, run
+// on a session at program start. Whatever the bytes, the run ends with an
+// error or with its output, never with a crash, a hang or memory without
+// bound. Host folders are out of bounds (a directive that would mount one is
+// a script error), and a step budget bounds the lines, calls and timer ticks
+// of each input. What the script prints is counted and dropped.
+//
+// Two flags of its own, handled before libFuzzer sees the command line:
+//   -kelter_trace   prints each input's output and error stream
+//   -kelter_dict    prints the dictionary of the language (the committed
+//                   fuzz/script.dict), exits
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <iostream>
+#include <sstream>
+#include <streambuf>
+#include <string>
+#include <string_view>
+
+#include "library/session.hpp"
+#include "script/directives.hpp"
+#include "script/interpreter.hpp"
+
+namespace {
+
+// Steps per input: enough for every test script, few enough that an input
+// runs in well under a second under the sanitizers.
+constexpr uint64_t kStepBudget = 20000;
+
+// A stream buffer that drops what it is given.
+class Discard : public std::streambuf {
+ protected:
+  int overflow(int c) override { return traits_type::not_eof(c); }
+  std::streamsize xsputn(const char*, std::streamsize n) override { return n; }
+};
+
+// Inputs the interpreter cannot take yet: lines over 4 KiB and brackets
+// nested over 200 deep, which overflow its recursive parser and printer, and
+// a key name of F and ten or more digits, which the key-name parser cannot
+// convert. They are left out so that the target finds other faults.
+bool beyond_known_limits(std::string_view script) {
+  constexpr size_t kMaxLine = 4096;
+  constexpr int kMaxNesting = 200;
+  size_t line = 0;
+  int depth = 0;
+  size_t digits_after_f = 0;
+  bool after_f = false;
+  for (char c : script) {
+    if (after_f && c >= '0' && c <= '9') {
+      if (++digits_after_f >= 10) return true;
+    } else {
+      after_f = c == 'F' || c == 'f';
+      digits_after_f = 0;
+    }
+    if (c == '\n') {
+      line = 0;
+      depth = 0;
+      continue;
+    }
+    if (++line > kMaxLine) return true;
+    if (c == '(' || c == '{' || c == '[') {
+      if (++depth > kMaxNesting) return true;
+    } else if ((c == ')' || c == '}' || c == ']') && depth > 0) {
+      --depth;
+    }
+  }
+  return false;
+}
+
+bool trace = false;
+
+// One dictionary entry, with every byte that is not a plain letter, digit or
+// punctuation written as \xHH.
+void entry(const std::string& text) {
+  std::printf("\"");
+  for (const char ch : text) {
+    const auto c = static_cast<unsigned char>(ch);
+    if (c >= 0x20 && c < 0x7F && c != '"' && c != '\\')
+      std::printf("%c", c);
+    else
+      std::printf("\\x%02X", c);
+  }
+  std::printf("\"\n");
+}
+
+// Directive names, every function a script can call, and the tokens of the
+// language: the words libFuzzer is slowest to find by mutation.
+void print_dictionary() {
+  kelter::library::Session session;
+  std::printf("# The call-script language; written by -kelter_dict.\n");
+  for (const auto& [name, fn] : kelter::script::make_directive_table()) entry(":" + name + " ");
+  for (const std::string& name : session.host.names()) entry(name + "(");
+  // The interpreter's own built-ins.
+  for (const char* name :
+       {"CHR", "ASC", "LEN", "SPACE", "REPLICATE", "SUBSTR", "INKEY", "SAVESCREEN", "MEMO"})
+    entry(std::string(name) + "(");
+  for (const char* token :
+       {":=",  "{",  "}",       "[",       "]",         "(",        ")",     ",",  "+",
+        "-",   "@",  ".T.",     ".F.",     "NIL",       "0x",       "1e309", "//", "\"",
+        "\\x", "\n", " mount=", " ready=", " present=", " status=", "AX=",   "DX="})
+    entry(token);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+  int kept = 1;
+  for (int i = 1; i < *argc; ++i) {
+    if (std::strcmp((*argv)[i], "-kelter_dict") == 0) {
+      print_dictionary();
+      std::exit(0);
+    }
+    if (std::strcmp((*argv)[i], "-kelter_trace") == 0) {
+      trace = true;
+      continue;
+    }
+    (*argv)[kept++] = (*argv)[i];
+  }
+  *argc = kept;
+  (*argv)[kept] = nullptr;
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const std::string_view script(reinterpret_cast<const char*>(data), size);
+  if (beyond_known_limits(script)) return -1;  // not kept in the corpus
+  static kelter::library::Session* session = new kelter::library::Session;
+  session->reset();
+  Discard drop;
+  std::ostream quiet(&drop);
+  std::ostream& out = trace ? std::cerr : quiet;
+  kelter::script::Interpreter interp(*session, out, out);
+  interp.limits().host_files = false;
+  interp.limits().budget = kStepBudget;
+  std::istringstream in{std::string(script)};
+  const int status = interp.run(in);
+  if (trace) std::fprintf(stderr, "--- exit status %d\n", status);
+  return 0;
+}
