@@ -36,39 +36,6 @@ class Discard : public std::streambuf {
   std::streamsize xsputn(const char*, std::streamsize n) override { return n; }
 };
 
-// Inputs the interpreter cannot take yet: lines over 4 KiB and brackets
-// nested over 200 deep, which overflow its recursive parser and printer, and
-// a key name of F and ten or more digits, which the key-name parser cannot
-// convert. They are left out so that the target finds other faults.
-bool beyond_known_limits(std::string_view script) {
-  constexpr size_t kMaxLine = 4096;
-  constexpr int kMaxNesting = 200;
-  size_t line = 0;
-  int depth = 0;
-  size_t digits_after_f = 0;
-  bool after_f = false;
-  for (char c : script) {
-    if (after_f && c >= '0' && c <= '9') {
-      if (++digits_after_f >= 10) return true;
-    } else {
-      after_f = c == 'F' || c == 'f';
-      digits_after_f = 0;
-    }
-    if (c == '\n') {
-      line = 0;
-      depth = 0;
-      continue;
-    }
-    if (++line > kMaxLine) return true;
-    if (c == '(' || c == '{' || c == '[') {
-      if (++depth > kMaxNesting) return true;
-    } else if ((c == ')' || c == '}' || c == ']') && depth > 0) {
-      --depth;
-    }
-  }
-  return false;
-}
-
 bool trace = false;
 
 // One dictionary entry, with every byte that is not a plain letter, digit or
@@ -125,7 +92,6 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view script(reinterpret_cast<const char*>(data), size);
-  if (beyond_known_limits(script)) return -1;  // not kept in the corpus
   static kelter::library::Session* session = new kelter::library::Session;
   session->reset();
   Discard drop;
