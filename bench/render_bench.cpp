@@ -7,10 +7,10 @@
 #include <cstring>
 #include <string>
 
-#include "demo/menu_builder.hpp"
-#include "frontend/screen.hpp"
 #include "frontend/terminal_renderer.hpp"
 #include "library/session.hpp"
+#include "menu/builder.hpp"
+#include "platform/monitor.hpp"
 #include "ratio.hpp"
 
 namespace {
@@ -19,7 +19,7 @@ using kelter::host::Value;
 
 // A vertical framed menu of 20 items drawn on the screen by the engine.
 void draw_twenty_item_menu(kelter::library::Session& s) {
-  kelter::demo::MenuDef m;
+  kelter::menu::MenuDef m;
   m.left = 10;
   m.top = 1;
   m.right = 40;
@@ -30,7 +30,7 @@ void draw_twenty_item_menu(kelter::library::Session& s) {
   m.mono = m.colour;
   for (uint8_t i = 1; i <= 20; ++i)
     m.items.push_back({"Eintrag " + std::to_string(i), i, i, 1, 1, 0});
-  const Value menus = Value::make_array({Value::character(kelter::demo::build_menu(m))});
+  const Value menus = Value::make_array({Value::character(kelter::menu::build_menu(m))});
   s.call("MNUINIT");
   s.call("MNUPUSH", {menus});
   s.call("MNUDRAWWIN");
@@ -41,14 +41,14 @@ void BM_BarMoveBytesAgainstFullRedraw(benchmark::State& state) {
   kelter::library::Session s;
   draw_twenty_item_menu(s);
   kelter::frontend::TerminalRenderer r;
-  const std::string full = r.frame(kelter::frontend::capture_screen(s.machine));
+  const std::string full = r.frame(kelter::platform::capture_screen(s.machine));
   size_t move_bytes = 0, unchanged_bytes = 0, moves = 0;
   for (auto _ : state) {
     s.call("MNUINCBAR");
     s.call("MNUDRAWMNU");
-    const std::string out = r.frame(kelter::frontend::capture_screen(s.machine));
+    const std::string out = r.frame(kelter::platform::capture_screen(s.machine));
     move_bytes += out.size();
-    unchanged_bytes += r.frame(kelter::frontend::capture_screen(s.machine)).size();
+    unchanged_bytes += r.frame(kelter::platform::capture_screen(s.machine)).size();
     ++moves;
     benchmark::DoNotOptimize(out);
   }
@@ -65,12 +65,12 @@ void BM_UnchangedFrameAgainstPageCopy(benchmark::State& state) {
   kelter::library::Session s;
   draw_twenty_item_menu(s);
   kelter::frontend::TerminalRenderer r;
-  (void)r.frame(kelter::frontend::capture_screen(s.machine));
+  (void)r.frame(kelter::platform::capture_screen(s.machine));
   char page[4000];
   kelter::bench::time_against(
       state,
       [&] {
-        std::string out = r.frame(kelter::frontend::capture_screen(s.machine));
+        std::string out = r.frame(kelter::platform::capture_screen(s.machine));
         benchmark::DoNotOptimize(out);
         return true;
       },

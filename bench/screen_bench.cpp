@@ -6,8 +6,8 @@
 #include <cstring>
 #include <string>
 
-#include "demo/menu_builder.hpp"
 #include "library/session.hpp"
+#include "menu/builder.hpp"
 #include "platform/layout.hpp"
 #include "ratio.hpp"
 
@@ -25,7 +25,7 @@ uint8_t* colour_page(kelter::library::Session& s) {
 // A framed 78 x 23 window with a shadow and 20 items: the largest menu of a
 // screen, the window covering all but the shadow's row and column.
 Value full_screen_menus() {
-  kelter::demo::MenuDef m;
+  kelter::menu::MenuDef m;
   m.left = 0;
   m.top = 0;
   m.right = 77;
@@ -35,14 +35,14 @@ Value full_screen_menus() {
   m.colour = {0x1F, 0x1E, 0x17, 0x71, 0x1E, 0x00, 0x18, 0x08};
   m.mono = {0x07, 0x0F, 0x07, 0x70, 0x0F, 0x00, 0x07, 0x08};
   for (int i = 1; i <= 20; ++i) {
-    kelter::demo::MenuItemDef it;
+    kelter::menu::MenuItemDef it;
     it.text = "Weinlage Nummer " + std::to_string(i) + " im Keller";
     it.key = static_cast<uint16_t>(i);
     it.position = static_cast<uint8_t>(i);
     m.items.push_back(it);
   }
   m.title = "Bestand";
-  return Value::make_array({Value::character(kelter::demo::build_menu(m))});
+  return Value::make_array({Value::character(kelter::menu::build_menu(m))});
 }
 
 void BM_MenuDrawAgainstMemcpy(benchmark::State& state) {

@@ -8,7 +8,7 @@
 #include <limits>
 #include <optional>
 
-#include "demo/menu_builder.hpp"
+#include "menu/builder.hpp"
 #include "platform/dos.hpp"
 #include "platform/layout.hpp"
 #include "platform/machine.hpp"
@@ -201,9 +201,9 @@ Value CallStream::text_value(Reader& r, bool memo) {
 Value CallStream::menu_array(Reader& r) {
   const int count = 1 + r.byte() % 4;
   const uint8_t damage = r.byte();
-  std::vector<demo::MenuDef> menus(static_cast<size_t>(count));
+  std::vector<menu::MenuDef> menus(static_cast<size_t>(count));
   for (int k = 0; k < count; ++k) {
-    demo::MenuDef& m = menus[static_cast<size_t>(k)];
+    menu::MenuDef& m = menus[static_cast<size_t>(k)];
     const uint8_t shape = r.byte();
     const uint8_t left = r.byte();
     const uint8_t top = r.byte();
@@ -218,7 +218,7 @@ Value CallStream::menu_array(Reader& r) {
     }
     int longest = 1, column = 1;
     for (int i = 0; i < items; ++i) {
-      demo::MenuItemDef it;
+      menu::MenuItemDef it;
       const size_t len = 1 + r.byte() % 12;
       it.text = menu_text(r, len);
       const uint8_t flags = r.byte();
@@ -253,15 +253,15 @@ Value CallStream::menu_array(Reader& r) {
   // Each menu but the root hangs from an item of its parent that opens no
   // other menu yet.
   for (int k = 1; k < count; ++k) {
-    demo::MenuDef& parent = menus[menus[static_cast<size_t>(k)].parent - 1u];
-    for (demo::MenuItemDef& it : parent.items)
+    menu::MenuDef& parent = menus[menus[static_cast<size_t>(k)].parent - 1u];
+    for (menu::MenuItemDef& it : parent.items)
       if (it.submenu == 0) {
         it.submenu = static_cast<uint8_t>(k + 1);
         break;
       }
   }
   std::vector<std::string> bytes;
-  for (const demo::MenuDef& m : menus) bytes.push_back(demo::build_menu(m));
+  for (const menu::MenuDef& m : menus) bytes.push_back(menu::build_menu(m));
   if (damage >= 0xC0) {
     for (int j = 0; j <= (damage & 7); ++j) {
       std::string& d = bytes[r.byte() % bytes.size()];

@@ -1,5 +1,6 @@
-// The fixture every test starts from: a fresh session (machine, host and
-// library at program start) and short ways to call functions by name.
+// The fixture the tests from the library up start from: a fresh session
+// (machine, host and library at program start) and short ways to call
+// functions by name.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -7,22 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "host/value.hpp"
 #include "library/session.hpp"
+#include "values.hpp"
 
 namespace kelter::testing {
-
-using host::Value;
-
-inline Value S(std::string_view s) {
-  return Value::character(s);
-}
-inline Value N(double d) {
-  return Value::number(d);
-}
-inline Value L(bool b) {
-  return Value::logical(b);
-}
 
 class SessionTest : public ::testing::Test {
  protected:

@@ -1,21 +1,56 @@
 #!/usr/bin/env bash
-# Installs what is needed, then builds and runs the whole test suite twice:
-# a normal build and one with the address and undefined-behaviour sanitizers;
-# then builds the two fuzz targets with clang, runs their corpora and
-# regression inputs and fuzzes each for a minute (KELTER_FUZZ_SECONDS).
+# Installs what is needed, then builds kelter in every configuration CI
+# checks, warnings as errors in each (KELTER_WERROR=OFF in the environment
+# turns that off), and runs the tests:
+#   build/release      GCC, RelWithDebInfo, benchmarks too: the whole suite
+#   build/asan         GCC, address and undefined-behaviour sanitizers at -O2:
+#                      the whole suite
+#   build/tsan         GCC, the thread sanitizer: the library's threads test
+#   build/gcc-o3       GCC, Release (-O3): built, not run
+#   build/clang-o3     clang, Release (-O3): built, not run
+#   build/fuzz         clang, the sanitizers at -O2 and the two fuzz targets:
+#                      everything built (the suite is the GCC builds' to run);
+#                      each target runs its corpus and regression inputs,
+#                      then fuzzes for a minute (KELTER_FUZZ_SECONDS)
+# Every option is given on every configure, so that a build folder another
+# command configured (tools/run-demo.sh has build/demo of its own) changes
+# nothing here, and a run that finds no tests fails.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/deps.sh
 jobs=$(nproc)
 
-cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKELTER_BENCH=ON
-ninja -C build/release
-ctest --test-dir build/release --output-on-failure -j "$jobs"
+# configure DIR BUILD_TYPE [OPTION=VALUE...]: every kelter option, off unless given.
+configure() {
+  local dir=$1 type=$2
+  shift 2
+  local -A opt=([KELTER_TESTS]=ON [KELTER_BENCH]=OFF [KELTER_SANITIZE]=OFF [KELTER_FUZZ]=OFF
+                [KELTER_TSAN]=OFF [KELTER_WERROR]=${KELTER_WERROR:-ON})
+  for kv in "$@"; do opt[${kv%%=*}]=${kv#*=}; done
+  local args=()
+  for k in "${!opt[@]}"; do args+=("-D$k=${opt[$k]}"); done
+  cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE="$type" "${args[@]}"
+}
+sanitizer_env=(ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
+               UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1)
 
-cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKELTER_SANITIZE=ON
+configure build/release RelWithDebInfo KELTER_BENCH=ON
+ninja -C build/release
+ctest --test-dir build/release --output-on-failure --no-tests=error -j "$jobs"
+
+configure build/asan RelWithDebInfo KELTER_SANITIZE=ON
 ninja -C build/asan
-ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-  ctest --test-dir build/asan --output-on-failure -j "$jobs"
+env "${sanitizer_env[@]}" ctest --test-dir build/asan --output-on-failure --no-tests=error -j "$jobs"
+
+configure build/tsan RelWithDebInfo KELTER_TSAN=ON
+ninja -C build/tsan
+ctest --test-dir build/tsan --output-on-failure --no-tests=error
+
+# Optimisations that only -O3 makes, and the other compiler's warnings.
+configure build/gcc-o3 Release KELTER_BENCH=ON
+ninja -C build/gcc-o3
+CC=clang CXX=clang++ configure build/clang-o3 Release KELTER_BENCH=ON
+ninja -C build/clang-o3
 
 # The two fuzz targets, built with clang: the call stream over the exported
 # functions and the call-script language. The call-stream seed corpus and
@@ -25,9 +60,8 @@ ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:ha
 # corpora stay as they are. Any finding fails the script, its input left in
 # build/fuzz/findings (fuzz/README.md says how it becomes a regression input).
 fuzz_seconds=${KELTER_FUZZ_SECONDS:-60}
-CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DKELTER_FUZZ=ON -DKELTER_SANITIZE=ON -DKELTER_TESTS=OFF
-ninja -C build/fuzz kelter_fuzz kelter_script_fuzz
+CC=clang CXX=clang++ configure build/fuzz RelWithDebInfo KELTER_FUZZ=ON KELTER_SANITIZE=ON
+ninja -C build/fuzz
 calls=build/fuzz/kelter_fuzz
 scripts=build/fuzz/kelter_script_fuzz
 scratch=$(mktemp -d)

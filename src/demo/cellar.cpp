@@ -8,16 +8,19 @@
 #include <string>
 #include <vector>
 
-#include "demo/menu_builder.hpp"
-#include "frontend/cp437.hpp"
 #include "host/keys.hpp"
 #include "host/screen_image.hpp"
+#include "menu/builder.hpp"
+#include "platform/cp437.hpp"
 
 namespace kelter::demo {
 
 namespace {
 
 using host::Value;
+using menu::build_menu;
+using menu::MenuAttributes;
+using menu::MenuDef;
 
 // Host key codes the procedures test.
 constexpr int kEnter = 13, kEsc = 27, kUp = 5, kDown = 24, kLeft = 19, kRight = 4;
@@ -77,14 +80,14 @@ std::string cp(std::string_view utf8) {
       n = 2;
     }
     i += n;
-    if (auto x = frontend::unicode_to_cp437(c)) {
+    if (auto x = platform::unicode_to_cp437(c)) {
       out += static_cast<char>(*x);
       continue;
     }
     // The arrows and other glyphs of the control codes.
     char ch = '?';
     for (int g = 1; g < 0x20; ++g)
-      if (frontend::cp437_to_unicode(static_cast<uint8_t>(g)) == c) ch = static_cast<char>(g);
+      if (platform::cp437_to_unicode(static_cast<uint8_t>(g)) == c) ch = static_cast<char>(g);
     out += ch;
   }
   return out;

@@ -9,7 +9,7 @@
 #include <algorithm>
 #include <ctime>
 
-#include "frontend/screen.hpp"
+#include "platform/monitor.hpp"
 #include "platform/mouse_driver.hpp"
 
 namespace kelter::frontend {
@@ -253,7 +253,7 @@ void Console::draw() {
     renderer_.invalidate();
     extra_dirty_ = true;
   }
-  Screen scr = capture_screen(s_.machine);
+  platform::Screen scr = platform::capture_screen(s_.machine);
   if (!opt_.show_cursor) scr.cursor_shown = false;
   const std::string frame = renderer_.frame(scr, 0);
   out += frame;

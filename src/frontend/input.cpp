@@ -3,7 +3,7 @@
 
 #include <optional>
 
-#include "frontend/cp437.hpp"
+#include "platform/cp437.hpp"
 
 namespace kelter::frontend {
 
@@ -166,7 +166,7 @@ Step utf8_char(std::string_view b) {
     cp = cp << 6 | (c & 0x3F);
   }
   Step s{n, std::nullopt};
-  if (auto c = unicode_to_cp437(cp)) s.event = key(host::char_key(*c));
+  if (auto c = platform::unicode_to_cp437(cp)) s.event = key(host::char_key(*c));
   return s;
 }
 

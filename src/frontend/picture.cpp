@@ -6,12 +6,12 @@
 #include <cstdio>
 #include <memory>
 
-#include "frontend/cp437.hpp"
 #include "frontend/terminal_renderer.hpp"
+#include "platform/cp437.hpp"
 
 namespace kelter::frontend {
 
-Image render_picture(const Screen& s, const PsfFont& f, const PictureOptions& o) {
+Image render_picture(const platform::Screen& s, const PsfFont& f, const PictureOptions& o) {
   const int cw = f.width == 8 ? 9 : f.width, ch = f.height;
   Image img;
   img.width = s.cols * cw;
@@ -25,7 +25,7 @@ Image render_picture(const Screen& s, const PsfFont& f, const PictureOptions& o)
   };
   for (int r = 0; r < s.rows; ++r)
     for (int c = 0; c < s.cols; ++c) {
-      const Cell& cell = s.at(r, c);
+      const platform::Cell& cell = s.at(r, c);
       const CellStyle st = style_of(cell.attr, s.mono, o.bright_background);
       const uint32_t fg = palette_rgb(st.fg), bg = palette_rgb(st.bg);
       const bool line_char = cell.ch >= 0xC0 && cell.ch <= 0xDF;
@@ -80,7 +80,7 @@ bool write_png(const Image& img, const std::string& path, std::string& error) {
   return ok;
 }
 
-std::string screen_html(const Screen& s, bool bright_background) {
+std::string screen_html(const platform::Screen& s, bool bright_background) {
   auto hex = [](uint32_t rgb) {
     char buf[8];
     std::snprintf(buf, sizeof buf, "#%06X", rgb);
@@ -113,7 +113,7 @@ std::string screen_html(const Screen& s, bool bright_background) {
             out += "&amp;";
             break;
           default:
-            append_cp437_utf8(out, chr);
+            platform::append_cp437_utf8(out, chr);
         }
       }
       out += "</span>";

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "frontend/psf_font.hpp"
-#include "frontend/screen.hpp"
+#include "platform/monitor.hpp"
 
 namespace kelter::frontend {
 
@@ -30,11 +30,11 @@ struct PictureOptions {
 // Cells are the font's width, plus the ninth column that VGA adds to an
 // 8-dot font: a copy of the eighth for the line-drawing characters
 // C0h-DFh, background for all others.
-Image render_picture(const Screen& s, const PsfFont& f, const PictureOptions& o = {});
+Image render_picture(const platform::Screen& s, const PsfFont& f, const PictureOptions& o = {});
 
 // Writes the image as an 8-bit RGB PNG; false with a message on failure.
 bool write_png(const Image& img, const std::string& path, std::string& error);
 
-std::string screen_html(const Screen& s, bool bright_background = false);
+std::string screen_html(const platform::Screen& s, bool bright_background = false);
 
 }  // namespace kelter::frontend

@@ -5,7 +5,7 @@
 
 #include <map>
 
-#include "frontend/cp437.hpp"
+#include "platform/cp437.hpp"
 
 #ifndef KELTER_DEFAULT_FONT
 #define KELTER_DEFAULT_FONT "/usr/share/consolefonts/default8x16.psf.gz"
@@ -133,7 +133,7 @@ std::optional<PsfFont> load_psf_font(const std::string& path, std::string& error
       }
     }
     for (int c = 0; c < 256; ++c) {
-      auto it = glyph_of.find(cp437_to_unicode(static_cast<uint8_t>(c)));
+      auto it = glyph_of.find(platform::cp437_to_unicode(static_cast<uint8_t>(c)));
       if (it != glyph_of.end()) f.cp437[static_cast<size_t>(c)] = it->second;
     }
   }

@@ -6,7 +6,7 @@
 
 #include "demo/cellar.hpp"
 #include "frontend/picture.hpp"
-#include "frontend/screen.hpp"
+#include "platform/monitor.hpp"
 #include "script/interpreter.hpp"
 #include "script/script_io.hpp"
 
@@ -37,11 +37,11 @@ class ShotSurroundings : public demo::DemoSurroundings {
       if (!keys_.empty() && !interp_.run_line(":type " + keys_, 1)) failed_ = true;
       return;
     }
-    if (!screen_) screen_ = capture_screen(s_.machine);
+    if (!screen_) screen_ = platform::capture_screen(s_.machine);
   }
   bool stop() override { return failed_ || screen_.has_value(); }
   bool failed() const { return failed_; }
-  std::optional<Screen> screen_;
+  std::optional<platform::Screen> screen_;
 
  private:
   library::Session& s_;
@@ -62,7 +62,7 @@ int run_shot(const ShotOptions& o) {
     if (const int status = script::run_script_file(interp, o.script, std::cerr); status != 0)
       return status;
   }
-  Screen s = capture_screen(session.machine, o.page);
+  platform::Screen s = platform::capture_screen(session.machine, o.page);
   if (o.demo_keys) {
     ShotSurroundings around(session, interp, *o.demo_keys);
     demo::DemoOptions d;
@@ -73,7 +73,7 @@ int run_shot(const ShotOptions& o) {
   }
   switch (o.format) {
     case ShotFormat::Text:
-      if (write_text(o.output, screen_text(s))) return 0;
+      if (write_text(o.output, platform::screen_text(s))) return 0;
       break;
     case ShotFormat::Html:
       if (write_text(o.output, screen_html(s, o.bright_background))) return 0;

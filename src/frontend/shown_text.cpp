@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "frontend/cp437.hpp"
+#include "platform/cp437.hpp"
 
 namespace kelter::frontend {
 
@@ -61,7 +61,7 @@ std::string shown_cp437(std::string_view bytes) {
     if (is_control(b))
       append_hex(out, b);
     else
-      append_cp437_utf8(out, b);
+      platform::append_cp437_utf8(out, b);
   }
   return out;
 }

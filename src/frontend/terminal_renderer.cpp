@@ -4,7 +4,7 @@
 
 #include <array>
 
-#include "frontend/cp437.hpp"
+#include "platform/cp437.hpp"
 
 namespace kelter::frontend {
 
@@ -47,9 +47,9 @@ std::string motion(int n, char final) {
   return m;
 }
 
-std::string glyph(const Cell& c, const CellStyle& st) {
+std::string glyph(const platform::Cell& c, const CellStyle& st) {
   std::string g;
-  append_cp437_utf8(g, st.hidden ? static_cast<uint8_t>(' ') : c.ch);
+  platform::append_cp437_utf8(g, st.hidden ? static_cast<uint8_t>(' ') : c.ch);
   return g;
 }
 
@@ -117,7 +117,8 @@ void TerminalRenderer::set_style(std::string& out, const CellStyle& st) {
   style_known_ = true;
 }
 
-void TerminalRenderer::move_to(std::string& out, int row, int col, const Screen& s, int top) {
+void TerminalRenderer::move_to(std::string& out, int row, int col, const platform::Screen& s,
+                               int top) {
   const int tr = top + row;
   if (cur_row_ == tr && cur_col_ == col) return;
   std::string best = "\x1b[";
@@ -153,7 +154,7 @@ void TerminalRenderer::move_to(std::string& out, int row, int col, const Screen&
       std::string again;
       bool ok = true;
       for (int c = cur_col_; c < col && ok; ++c) {
-        const Cell& cell = s.at(row, c);
+        const platform::Cell& cell = s.at(row, c);
         const CellStyle st = style_of(cell.attr, s.mono, opt_.bright_background);
         ok = st == style_;
         again += glyph(cell, st);
@@ -166,7 +167,7 @@ void TerminalRenderer::move_to(std::string& out, int row, int col, const Screen&
   cur_col_ = col;
 }
 
-std::string TerminalRenderer::frame(const Screen& s, int top) {
+std::string TerminalRenderer::frame(const platform::Screen& s, int top) {
   std::string out;
   const bool full = last_.size() != s.cells.size() || last_rows_ != s.rows ||
                     last_cols_ != s.cols || last_top_ != top || last_mono_ != s.mono;

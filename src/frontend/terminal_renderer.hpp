@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "frontend/screen.hpp"
+#include "platform/monitor.hpp"
 
 namespace kelter::frontend {
 
@@ -50,7 +50,7 @@ class TerminalRenderer {
 
   // The bytes that update the terminal to show s with its top-left corner at
   // terminal row `top` (0-based). Empty when nothing changed.
-  std::string frame(const Screen& s, int top = 0);
+  std::string frame(const platform::Screen& s, int top = 0);
   // Forgets what the terminal shows: the next frame redraws every cell.
   void invalidate();
   // The terminal's cursor was moved or its attributes changed by someone else
@@ -62,11 +62,11 @@ class TerminalRenderer {
   const RenderOptions& options() const { return opt_; }
 
  private:
-  void move_to(std::string& out, int row, int col, const Screen& s, int top);
+  void move_to(std::string& out, int row, int col, const platform::Screen& s, int top);
   void set_style(std::string& out, const CellStyle& st);
 
   RenderOptions opt_;
-  std::vector<Cell> last_;
+  std::vector<platform::Cell> last_;
   int last_rows_ = 0, last_cols_ = 0, last_top_ = -1;
   bool last_mono_ = false;
   // What the terminal is known to be in: cursor position (-1 unknown),

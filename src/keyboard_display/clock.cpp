@@ -6,8 +6,8 @@
 
 #include "host/extend.hpp"
 #include "keyboard_display/display.hpp"
+#include "keyboard_display/state.hpp"
 #include "keyboard_display/vectors.hpp"
-#include "library/state.hpp"
 #include "platform/bus.hpp"
 #include "platform/layout.hpp"
 
@@ -25,10 +25,6 @@ constexpr uint16_t kTickDivisorRest = 20;
 constexpr uint8_t kDefaultAttr = 0x07;
 constexpr uint8_t kTextLength = 8;   // " 9:05:07"
 constexpr uint8_t kShortLength = 5;  // " 9:05"
-
-ClockState& state() {
-  return library::LibraryState::current().clock;
-}
 
 // DIV r/m16: the 32-bit dividend high:low by a 16-bit divisor. The quotient
 // fits in 16 bits while high is below the divisor, which every call here
@@ -87,7 +83,7 @@ uint32_t clock_seconds(uint16_t ticks_high, uint16_t ticks_low) {
 }
 
 void CLOCK() {
-  ClockState& c = state();
+  ClockState& c = clock_state();
   // Every call passes through off, so the saved handler is always the one
   // from before the library's hook.
   if (c.is_on == 1) {
@@ -117,14 +113,14 @@ void CLOCK() {
     // The redraw is forced before the hook goes in, so that the handler
     // never sees a field of the previous clock.
     c.last_second_digit = 0xFF;
-    dos_set_vector(kIntTimer, library::LibraryState::current().code.tick_handler);
+    dos_set_vector(kIntTimer, tick_handler_address());
     c.is_on = 1;
   }
   host_ret_logical(c.is_on);
 }
 
 void tick_handler(Regs& r) {
-  ClockState& c = state();
+  ClockState& c = clock_state();
   // The previous handler first, as an interrupt; it sees the interrupted
   // code's registers, and whatever it does to them, this handler returns
   // them as they were.

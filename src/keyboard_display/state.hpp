@@ -28,4 +28,12 @@ struct TranslationState {
   std::array<uint8_t, 256> xlate_table{};   // entry c is sent in place of character c
 };
 
+// The running session's records and the far addresses of tick_handler and
+// printer_handler in its program's code; the session that owns them defines
+// these.
+ClockState& clock_state();
+TranslationState& translation_state();
+platform::FarPtr tick_handler_address();
+platform::FarPtr printer_handler_address();
+
 }  // namespace kelter::keyboard_display

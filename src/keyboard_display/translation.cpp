@@ -7,8 +7,8 @@
 #include <cstring>
 
 #include "host/extend.hpp"
+#include "keyboard_display/state.hpp"
 #include "keyboard_display/vectors.hpp"
-#include "library/state.hpp"
 #include "platform/bus.hpp"
 #include "platform/layout.hpp"
 
@@ -21,14 +21,10 @@ namespace {
 
 constexpr uint32_t kTableBytes = 256;
 
-TranslationState& state() {
-  return library::LibraryState::current().translation;
-}
-
 }  // namespace
 
 void XLATE() {
-  TranslationState& t = state();
+  TranslationState& t = translation_state();
   if (host_arg_info(0) == 0 && t.is_on == 1) {
     dos_set_vector(kIntPrinter, t.saved_printer_vector);
     t.is_on = 0;
@@ -39,14 +35,14 @@ void XLATE() {
     if (t.is_on == 1) dos_set_vector(kIntPrinter, t.saved_printer_vector);
     t.saved_printer_vector = dos_get_vector(kIntPrinter);
     std::memcpy(t.xlate_table.data(), host_arg_string(1), kTableBytes);
-    dos_set_vector(kIntPrinter, library::LibraryState::current().code.printer_handler);
+    dos_set_vector(kIntPrinter, printer_handler_address());
     t.is_on = 1;
   }
   host_ret_logical(t.is_on);
 }
 
 void ISXLATE() {
-  const TranslationState& t = state();
+  const TranslationState& t = translation_state();
   if (host_arg_info(0) != 0) {
     const uint16_t type = host_arg_info(1);
     if (type == TYPE_NUMERIC) {
@@ -64,7 +60,7 @@ void ISXLATE() {
 }
 
 void printer_handler(Regs& r) {
-  const TranslationState& t = state();
+  const TranslationState& t = translation_state();
   if (r.ah() == 0x00) r.set_al(t.xlate_table[r.al()]);  // print character: translate it
   // The previous handler's registers go back to the caller: AH is the status.
   call_far_interrupt(t.saved_printer_vector, r);

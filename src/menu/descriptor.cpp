@@ -4,7 +4,6 @@
 #include "menu/descriptor.hpp"
 
 #include "host/extend.hpp"
-#include "library/state.hpp"
 #include "platform/bus.hpp"
 #include "platform/layout.hpp"
 
@@ -12,10 +11,6 @@ namespace kelter::menu {
 
 using namespace kelter::host;
 using namespace kelter::platform;
-
-MenuState& engine_state() {
-  return library::LibraryState::current().menu;
-}
 
 Descriptor descriptor_of(const std::shared_ptr<TextStore>& store) {
   if (!store) return Descriptor{};
@@ -27,7 +22,7 @@ Descriptor menu_array_element(int i) {
 }
 
 Descriptor current_descriptor() {
-  const MenuState& st = engine_state();
+  const MenuState& st = menu_state();
   return st.loaded ? descriptor_of(st.current) : Descriptor{};
 }
 
@@ -57,7 +52,7 @@ Title menu_title(const Descriptor& d, unsigned item_count) {
 }
 
 void menu_load(std::shared_ptr<TextStore> store) {
-  MenuState& st = engine_state();
+  MenuState& st = menu_state();
   st.current = std::move(store);
   const Descriptor d = descriptor_of(st.current);
   // A descriptor too short for its header (bytes 0..25) cannot be a menu:
@@ -103,7 +98,7 @@ unsigned menu_find_item_by_submenu(const Descriptor& d, uint8_t index) {
 }
 
 Item current_item(unsigned n) {
-  const MenuState& st = engine_state();
+  const MenuState& st = menu_state();
   // Only items 1..count are items: a current-item byte of 0 or past the
   // count names none (past the count lies the title record).
   if (!st.loaded || n == 0 || n > st.item_count) return Item{};
@@ -117,7 +112,7 @@ uint8_t menu_current_submenu() {
 }
 
 void MNUINIT() {
-  MenuState& st = engine_state();
+  MenuState& st = menu_state();
   st.active = 1;
   st.depth = 0;
   st.last_horizontal = 0;
@@ -144,12 +139,12 @@ void MNUINIT() {
 }
 
 void MNUCLOSE() {
-  engine_state().active = 0;
+  menu_state().active = 0;
   host_ret_none();
 }
 
 void MNUACTIVE() {
-  host_ret_logical(engine_state().active);
+  host_ret_logical(menu_state().active);
 }
 
 void MNUASCPOS() {

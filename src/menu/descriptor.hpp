@@ -51,9 +51,6 @@ constexpr int kSlotShadow = 7;
 
 constexpr uint8_t kNoFrame = 10;  // frame styles from 10 up draw no frame
 
-// The engine state record of the running library.
-MenuState& engine_state();
-
 // A descriptor's bytes seen through bounds checks: a byte past the end reads
 // as absent (0) and a write past the end is dropped, so a short or malformed
 // descriptor never makes the engine touch memory outside it.

@@ -9,8 +9,8 @@
 #include <cstring>
 
 #include "host/extend.hpp"
-#include "library/state.hpp"
 #include "menu/descriptor.hpp"
+#include "mouse/state.hpp"
 #include "platform/bus.hpp"
 #include "platform/layout.hpp"
 
@@ -46,7 +46,7 @@ constexpr uint32_t kSaveHeader = 4;  // offset word, W, H
 // The engine's video segment is known from its first MNUINIT on. Before
 // that it is 0, the interrupt vector table: output is then dropped.
 uint16_t video_seg() {
-  return engine_state().video_seg;
+  return menu_state().video_seg;
 }
 
 // One byte at a page offset; offsets past the page are dropped.
@@ -369,10 +369,6 @@ bool compose_window(uint8_t left, uint8_t top, uint8_t right, uint8_t bottom, ui
   return true;
 }
 
-mouse::MouseState& mouse_flags() {
-  return library::LibraryState::current().mouse;
-}
-
 void mouse_call(uint16_t function) {
   Regs r;
   r.ax = function;
@@ -517,7 +513,7 @@ void put_item(uint16_t seg, int row, int col, bool lead, const Item& it, unsigne
 }  // namespace
 
 void draw_menu_items() {
-  const MenuState& st = engine_state();
+  const MenuState& st = menu_state();
   const uint16_t seg = video_seg();
   if (seg == 0) return;
   const Descriptor d = current_descriptor();
@@ -560,8 +556,8 @@ void draw_menu_items() {
 }
 
 void engine_mouse_hide() {
-  MenuState& st = engine_state();
-  mouse::MouseState& mf = mouse_flags();
+  MenuState& st = menu_state();
+  mouse::MouseState& mf = mouse::mouse_state();
   st.mouse_hidden_by_engine = 0;
   if (st.menu_mouse && mf.pointer_visible) {
     mouse_call(kMouseHide);
@@ -571,8 +567,8 @@ void engine_mouse_hide() {
 }
 
 void engine_mouse_show() {
-  MenuState& st = engine_state();
-  mouse::MouseState& mf = mouse_flags();
+  MenuState& st = menu_state();
+  mouse::MouseState& mf = mouse::mouse_state();
   if (st.menu_mouse && mf.pointer_visible != 1 && st.mouse_hidden_by_engine) {
     mouse_call(kMouseShow);
     mf.pointer_visible = 1;
@@ -581,7 +577,7 @@ void engine_mouse_show() {
 }
 
 void MNUDRAWWIN() {
-  const MenuState& st = engine_state();
+  const MenuState& st = menu_state();
   // No current menu (none pushed yet, or MNUINIT since): nothing to draw.
   if (!st.loaded) {
     host_ret_none();
@@ -614,7 +610,7 @@ void MNUDRAWWIN() {
 }
 
 void MNUDRAWMNU() {
-  if (engine_state().item_count == 0) {  // also while no menu is loaded
+  if (menu_state().item_count == 0) {  // also while no menu is loaded
     host_ret_none();
     return;
   }
@@ -625,7 +621,7 @@ void MNUDRAWMNU() {
 }
 
 void MNUWINSIZE() {
-  const MenuState& st = engine_state();
+  const MenuState& st = menu_state();
   // Computed from the header copy as it stands: with no current menu it is
   // all zeros, a 1 x 1 area, for which MNUSAVEWIN then writes nothing.
   uint8_t w = 0, h = 0;
@@ -634,7 +630,7 @@ void MNUWINSIZE() {
 }
 
 void MNUSAVEWIN() {
-  const MenuState& st = engine_state();
+  const MenuState& st = menu_state();
   engine_mouse_hide();
   if (host_arg_info(0) == 1 && st.loaded && video_seg() != 0) {
     const std::shared_ptr<TextStore> buf = host_arg_text_store(1);
@@ -681,14 +677,14 @@ void MNURESTWIN() {
 }
 
 void MNUHIDCURS() {
-  engine_state().saved_cursor = host_cursor_setting();
+  menu_state().saved_cursor = host_cursor_setting();
   host_set_cursor(0);
   host_cursor_setting() = 0;
   host_ret_none();
 }
 
 void MNURSTCURS() {
-  if (engine_state().saved_cursor != 0) {
+  if (menu_state().saved_cursor != 0) {
     host_set_cursor(1);
     host_cursor_setting() = 1;
   }

@@ -4,9 +4,9 @@
 #include "menu/select.hpp"
 
 #include "host/extend.hpp"
-#include "library/state.hpp"
 #include "menu/descriptor.hpp"
 #include "menu/screen.hpp"
+#include "mouse/state.hpp"
 #include "platform/bus.hpp"
 #include "platform/layout.hpp"
 
@@ -41,8 +41,7 @@ uint8_t cell_col(uint16_t cell) {
 // The engine takes mouse input only while its mouse use is on and the
 // pointer is on the screen.
 bool mouse_usable() {
-  return engine_state().menu_mouse != 0 &&
-         library::LibraryState::current().mouse.pointer_visible != 0;
+  return menu_state().menu_mouse != 0 && mouse::mouse_state().pointer_visible != 0;
 }
 
 // Item n of the current menu can take the bar: it is one of the menu's
@@ -58,7 +57,7 @@ bool can_take_bar(unsigned n) {
 // current-item byte can hold (0..255) and then every item once, so it also
 // ends when byte 25 starts outside 1..count.
 void move_bar(int step) {
-  const MenuState& st = engine_state();
+  const MenuState& st = menu_state();
   Descriptor d = current_descriptor();
   const int count = st.item_count;
   if (count == 0) return;
@@ -122,11 +121,11 @@ void MNUGETKEY() {
 }
 
 void MNUISHORIZ() {
-  host_ret_logical(engine_state().header.orientation != 0);
+  host_ret_logical(menu_state().header.orientation != 0);
 }
 
 void MNUKEYMTCH() {
-  MenuState& st = engine_state();
+  MenuState& st = menu_state();
   if (host_arg_info(0) != 1) {
     host_ret_int(static_cast<int16_t>(st.last_key));
     return;
@@ -158,7 +157,7 @@ void MNUKEYMTCH() {
 }
 
 void MNUMSMATCH() {
-  MenuState& st = engine_state();
+  MenuState& st = menu_state();
   if (!mouse_usable()) {
     host_ret_logical(0);
     return;
@@ -191,12 +190,12 @@ void MNUMSMATCH() {
 }
 
 void MNUDIFFPOS() {
-  const MenuState& st = engine_state();
+  const MenuState& st = menu_state();
   host_ret_logical(st.mouse_cell != st.prev_mouse_cell);
 }
 
 void MNUMSPMTCH() {
-  MenuState& st = engine_state();
+  MenuState& st = menu_state();
   if (!mouse_usable() || st.last_horizontal != 1) {
     host_ret_logical(0);
     return;
@@ -222,7 +221,7 @@ void MNUMSPMTCH() {
 }
 
 void MNUSELECT() {
-  MenuState& st = engine_state();
+  MenuState& st = menu_state();
   st.redraw_level = 1;
   const uint16_t argc = host_arg_info(0);
   const auto key = static_cast<uint16_t>(argc == 2 ? host_arg_int(2) : 0);

@@ -4,8 +4,8 @@
 #include "menu/stack.hpp"
 
 #include "host/extend.hpp"
-#include "library/state.hpp"
 #include "menu/descriptor.hpp"
+#include "mouse/state.hpp"
 #include "platform/bus.hpp"
 #include "platform/layout.hpp"
 
@@ -27,7 +27,7 @@ uint8_t low8(int16_t v) {
 }  // namespace
 
 void MNUPUSH() {
-  MenuState& st = engine_state();
+  MenuState& st = menu_state();
   if (st.depth >= kStackEntries) {
     host_ret_logical(0);
     return;
@@ -52,7 +52,7 @@ void MNUPUSH() {
 }
 
 void MNUPOP() {
-  MenuState& st = engine_state();
+  MenuState& st = menu_state();
   if (st.depth == 0) {
     host_ret_none();
     return;
@@ -73,15 +73,15 @@ void MNUPOP() {
 }
 
 void MNUSTACKP() {
-  host_ret_int(engine_state().depth);
+  host_ret_int(menu_state().depth);
 }
 
 void MNULASTHOR() {
-  host_ret_logical(engine_state().last_horizontal);
+  host_ret_logical(menu_state().last_horizontal);
 }
 
 void MNUADDKEY() {
-  MenuState& st = engine_state();
+  MenuState& st = menu_state();
   if (st.exit_key_count >= kExitKeys || host_arg_info(0) != 1) {
     host_ret_logical(0);
     return;
@@ -91,7 +91,7 @@ void MNUADDKEY() {
 }
 
 void MNUCLRKEY() {
-  MenuState& st = engine_state();
+  MenuState& st = menu_state();
   if (st.exit_key_count == 0 || host_arg_info(0) != 1) {
     host_ret_none();
     return;
@@ -111,7 +111,7 @@ void MNUCLRKEY() {
 }
 
 void MNUEXITKEY() {
-  const MenuState& st = engine_state();
+  const MenuState& st = menu_state();
   if (st.exit_key_count == 0 || host_arg_info(0) != 1) {
     host_ret_logical(0);
     return;
@@ -123,25 +123,25 @@ void MNUEXITKEY() {
 }
 
 void MNUSETESC() {
-  if (host_arg_info(0) == 1) engine_state().esc_mode = low8(host_arg_int(1)) != 0 ? 1 : 0;
+  if (host_arg_info(0) == 1) menu_state().esc_mode = low8(host_arg_int(1)) != 0 ? 1 : 0;
   host_ret_none();
 }
 
 void MNUGETESC() {
-  host_ret_logical(engine_state().esc_mode);
+  host_ret_logical(menu_state().esc_mode);
 }
 
 void MNUSETMMOD() {
-  engine_state().mouse_mode = low8(host_arg_int(1));
+  menu_state().mouse_mode = low8(host_arg_int(1));
   host_ret_none();
 }
 
 void MNUMOUSMOD() {
-  host_ret_logical(engine_state().mouse_mode);
+  host_ret_logical(menu_state().mouse_mode);
 }
 
 void MNUCHKMOUS() {
-  engine_state().menu_mouse = library::LibraryState::current().mouse.pointer_visible ? 1 : 0;
+  menu_state().menu_mouse = mouse::mouse_state().pointer_visible ? 1 : 0;
   host_ret_none();
 }
 
@@ -150,10 +150,10 @@ void MNUSETMONO() {
     host_ret_none();
     return;
   }
-  MenuState& st = engine_state();
+  MenuState& st = menu_state();
   const bool mono = host_arg_int(1) != 0;
   st.mono = mono ? 1 : 0;
-  if (library::LibraryState::current().mouse.driver_present == 1) {
+  if (mouse::mouse_state().driver_present == 1) {
     Regs r;
     r.ax = kMouseSetTextPointer;
     r.bx = 0;  // the software text cursor
@@ -165,12 +165,12 @@ void MNUSETMONO() {
 }
 
 void MNUSETREDR() {
-  engine_state().redraw_level = low8(host_arg_int(1));
+  menu_state().redraw_level = low8(host_arg_int(1));
   host_ret_none();
 }
 
 void MNUREDRAW() {
-  host_ret_int(engine_state().redraw_level);
+  host_ret_int(menu_state().redraw_level);
 }
 
 }  // namespace kelter::menu

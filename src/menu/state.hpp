@@ -60,4 +60,7 @@ struct MenuState {
   uint16_t parent_mouse_cell = 0;
 };
 
+// The running session's record; the session that owns it defines this.
+MenuState& menu_state();
+
 }  // namespace kelter::menu

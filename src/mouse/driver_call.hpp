@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "library/state.hpp"
+#include "mouse/state.hpp"
 #include "platform/bus.hpp"
 #include "platform/layout.hpp"
 #include "platform/regs.hpp"
@@ -31,10 +31,6 @@ inline platform::Regs mouse_driver(uint16_t function, uint16_t bx = 0, uint16_t 
   r.dx = dx;
   platform::int86(platform::kIntMouse, r);
   return r;
-}
-
-inline MouseState& mouse_state() {
-  return library::LibraryState::current().mouse;
 }
 
 }  // namespace kelter::mouse

@@ -10,4 +10,7 @@ struct MouseState {
   uint8_t pointer_visible = 0;  // the pointer has been shown and not hidden since
 };
 
+// The running session's record; the session that owns it defines this.
+MouseState& mouse_state();
+
 }  // namespace kelter::mouse

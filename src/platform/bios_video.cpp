@@ -194,11 +194,20 @@ void Machine::video_set_mode(uint8_t mode, bool clear) {
     const uint16_t fill = is_text_mode(mode) ? 0x0720 : 0x0000;
     mem_.fill16(linear(seg, 0), fill, kTextMemorySize / 2);
   }
-  Crtc& c = mono ? dev_.mono_crtc : dev_.colour_crtc;
-  c.reg[0x0A] = mono ? 0x0B : 0x06;
-  c.reg[0x0B] = mono ? 0x0C : 0x07;
-  c.reg[0x0C] = 0;
-  c.reg[0x0D] = 0;
+  // The cursor shape and the start address of the card's controller. Each
+  // controller is named on its own: GCC 12 with the sanitizers at -O2 takes
+  // stores through the reference a conditional expression would give for
+  // stores past the member before the registers (-Wstringop-overflow).
+  const auto set_registers = [mono](Crtc& c) {
+    c.reg[0x0A] = mono ? 0x0B : 0x06;
+    c.reg[0x0B] = mono ? 0x0C : 0x07;
+    c.reg[0x0C] = 0;
+    c.reg[0x0D] = 0;
+  };
+  if (mono)
+    set_registers(dev_.mono_crtc);
+  else
+    set_registers(dev_.colour_crtc);
   video_sync_cursor();
 }
 

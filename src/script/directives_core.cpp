@@ -1,6 +1,6 @@
 // Core directives: reset, video memory and memory inspection, interrupts and
 // vectors, host colours, cursor, key assignments and the host heap.
-#include "frontend/cp437.hpp"
+#include "platform/cp437.hpp"
 #include "platform/layout.hpp"
 #include "script/directives.hpp"
 #include "script/format.hpp"
@@ -96,7 +96,7 @@ void add_core_directives(DirectiveTable& t) {
     for (uint32_t row = 0; row < 25; ++row) {
       std::string line;
       for (uint32_t col = 0; col < 80; ++col)
-        frontend::append_cp437_utf8(
+        platform::append_cp437_utf8(
             line, c.session.machine.mem().read8(
                       seg, static_cast<uint16_t>(page * kPageBytes + (row * 80 + col) * 2)));
       c.out << line << "\n";

@@ -3,7 +3,7 @@
 #include <cctype>
 #include <string>
 
-#include "demo/menu_builder.hpp"
+#include "menu/builder.hpp"
 #include "script/directives.hpp"
 #include "script/format.hpp"
 #include "script/lexer.hpp"
@@ -36,7 +36,7 @@ const host::Value& descriptor_value(DirectiveContext& c, const DirectiveArgs& a)
 void add_menu_directives(DirectiveTable& t) {
   t["menu"] = [](DirectiveContext& c, const DirectiveArgs& a) {
     expect_args(a, 1, 2, ":menu VAR [I]");
-    c.out << demo::describe_menu(descriptor_value(c, a).str());
+    c.out << menu::describe_menu(descriptor_value(c, a).str());
   };
 
   t["menustate"] = [](DirectiveContext& c, const DirectiveArgs& a) {

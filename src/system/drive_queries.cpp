@@ -6,10 +6,10 @@
 #include <array>
 
 #include "host/extend.hpp"
-#include "library/state.hpp"
 #include "platform/bus.hpp"
 #include "platform/layout.hpp"
 #include "system/interrupt_call.hpp"
+#include "system/state.hpp"
 
 namespace kelter::system {
 
@@ -21,10 +21,6 @@ namespace {
 constexpr uint16_t kDirNameBytes = 66;      // backslash, then 65 bytes for DOS's path
 constexpr uint16_t kAbsPacketBytes = 10;    // dword sector, word count, far buffer
 constexpr uint16_t kDriveInvalid = 0xFFFF;  // AX from function 36h for a drive it cannot use
-
-SystemState& state() {
-  return library::LibraryState::current().system;
-}
 
 uint8_t current_drive() {
   Regs r;
@@ -118,7 +114,7 @@ int drive_ready_test() {
 }
 
 void DRIVESTR() {
-  SystemState& s = state();
+  SystemState& s = system_state();
   s.entry_drive = current_drive();
   size_t n = 0;
   for (uint8_t d = 0; d < 26; ++d) {

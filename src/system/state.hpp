@@ -14,4 +14,7 @@ struct SystemState {
   std::array<uint8_t, 1> empty_text{};      // "" for EXEFILE under DOS 2.x
 };
 
+// The running session's record; the session that owns it defines this.
+SystemState& system_state();
+
 }  // namespace kelter::system

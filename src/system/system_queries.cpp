@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "host/extend.hpp"
-#include "library/state.hpp"
 #include "platform/bus.hpp"
 #include "platform/layout.hpp"
+#include "system/state.hpp"
 
 namespace kelter::system {
 
@@ -21,10 +21,6 @@ namespace {
 constexpr uint16_t kEnvironmentLimit = 0x8000;
 constexpr uint8_t kPrinterReadyMask = 0x39;  // time-out, I/O error, selected, out of paper
 constexpr uint8_t kPrinterSelected = 0x10;
-
-SystemState& state() {
-  return library::LibraryState::current().system;
-}
 
 Regs dos_version() {
   Regs r;
@@ -62,7 +58,7 @@ std::optional<uint16_t> program_path_offset(uint16_t env) {
 
 void OSVERS() {
   const Regs r = dos_version();
-  uint8_t* t = state().version_text.data();
+  uint8_t* t = system_state().version_text.data();
   put_two_digits(t, r.al());
   t[2] = '.';
   put_two_digits(t + 3, r.ah());
@@ -79,7 +75,7 @@ void SYSMEM() {
 void EXEFILE() {
   if (dos_version().al() <= 2) {
     // DOS 2.x puts no program path into the environment.
-    host_ret_string(state().empty_text.data());
+    host_ret_string(system_state().empty_text.data());
     return;
   }
   Regs r;

@@ -8,15 +8,15 @@
 #include <functional>
 
 #include "fixture.hpp"
-#include "frontend/screen.hpp"
 #include "host/keys.hpp"
+#include "platform/monitor.hpp"
 #include "platform/mouse_driver.hpp"
 
 namespace kelter::demo {
 namespace {
 
-using frontend::capture_screen;
-using frontend::Screen;
+using platform::capture_screen;
+using platform::Screen;
 
 // Plays the user: at each wait of the application the next step happens.
 class Script : public DemoSurroundings {

@@ -69,7 +69,7 @@ class PictureTest : public ::testing::Test {
     auto f = load_psf_font(default_font_path(), error);
     ASSERT_TRUE(f) << error;
     font_ = *f;
-    screen_.cells.assign(25 * 80, Cell{' ', 0x07});
+    screen_.cells.assign(25 * 80, platform::Cell{' ', 0x07});
   }
 
   // Every pixel of cell (r, c) against the font's bitmap of ch in fg on bg;
@@ -87,7 +87,7 @@ class PictureTest : public ::testing::Test {
 
   std::vector<uint8_t> raw_;
   PsfFont font_;
-  Screen screen_;
+  platform::Screen screen_;
 };
 
 TEST_F(PictureTest, PngPixelsAreTheFontsGlyphsInThePaletteColours) {
@@ -172,8 +172,8 @@ TEST_F(PictureTest, ShotOfAScriptAsPngAndText) {
 }
 
 TEST(Picture, HtmlEscapesAndColours) {
-  Screen s;
-  s.cells.assign(25 * 80, Cell{' ', 0x07});
+  platform::Screen s;
+  s.cells.assign(25 * 80, platform::Cell{' ', 0x07});
   s.at(0, 0) = {'<', 0x1E};
   s.at(0, 1) = {'&', 0x1E};
   const std::string h = screen_html(s);

@@ -5,11 +5,11 @@
 
 #include <random>
 
-#include "demo/menu_builder.hpp"
 #include "fixture.hpp"
-#include "frontend/cp437.hpp"
-#include "frontend/screen.hpp"
 #include "frontend/vt.hpp"
+#include "menu/builder.hpp"
+#include "platform/cp437.hpp"
+#include "platform/monitor.hpp"
 
 namespace kelter::frontend {
 namespace {
@@ -20,20 +20,20 @@ using testing::Vt;
 constexpr int kFgSgr[16] = {30, 34, 32, 36, 31, 35, 33, 37, 90, 94, 92, 96, 91, 95, 93, 97};
 constexpr int kBgSgr[16] = {40, 44, 42, 46, 41, 45, 43, 47, 100, 104, 102, 106, 101, 105, 103, 107};
 
-Screen blank_screen() {
-  Screen s;
-  s.cells.assign(25 * 80, Cell{' ', 0x07});
+platform::Screen blank_screen() {
+  platform::Screen s;
+  s.cells.assign(25 * 80, platform::Cell{' ', 0x07});
   return s;
 }
 
 // Every cell of the terminal shows the glyph and colours of the screen.
-void expect_shows(const Vt& vt, const Screen& s, int top = 0) {
+void expect_shows(const Vt& vt, const platform::Screen& s, int top = 0) {
   for (int r = 0; r < s.rows; ++r)
     for (int c = 0; c < s.cols; ++c) {
-      const Cell& cell = s.at(r, c);
+      const platform::Cell& cell = s.at(r, c);
       const CellStyle st = style_of(cell.attr, s.mono, false);
       std::string g;
-      append_cp437_utf8(g, st.hidden ? static_cast<uint8_t>(' ') : cell.ch);
+      platform::append_cp437_utf8(g, st.hidden ? static_cast<uint8_t>(' ') : cell.ch);
       const auto& v = vt.at(top + r, c);
       ASSERT_EQ(v.glyph, g) << "row " << r << " col " << c;
       ASSERT_EQ(v.fg, kFgSgr[st.fg]) << "row " << r << " col " << c;
@@ -54,7 +54,7 @@ TEST(TerminalRenderer, FramesOfRandomChangesLeaveTheTerminalShowingTheScreen) {
   for (bool mono : {false, true}) {
     SCOPED_TRACE(mono ? "mono" : "colour");
     std::mt19937 rng(mono ? 7 : 3);
-    Screen s = blank_screen();
+    platform::Screen s = blank_screen();
     s.mono = mono;
     TerminalRenderer r;
     Vt vt(27, 80);  // the terminal has a row more above and below than needed
@@ -79,7 +79,7 @@ TEST(TerminalRenderer, FramesOfRandomChangesLeaveTheTerminalShowingTheScreen) {
 }
 
 TEST(TerminalRenderer, SendsOnlyWhatChanged) {
-  Screen s = blank_screen();
+  platform::Screen s = blank_screen();
   TerminalRenderer r;
   Vt vt(25, 80);
   vt.feed(r.frame(s));
@@ -116,7 +116,7 @@ TEST(TerminalRenderer, SendsOnlyWhatChanged) {
 }
 
 TEST(TerminalRenderer, ShowsAndHidesTheCursorOnlyWhenItChanges) {
-  Screen s = blank_screen();
+  platform::Screen s = blank_screen();
   TerminalRenderer r;
   s.cursor_shown = true;
   s.cursor_row = 3;
@@ -133,7 +133,7 @@ TEST(TerminalRenderer, ShowsAndHidesTheCursorOnlyWhenItChanges) {
 }
 
 TEST(TerminalRenderer, InvalidateRedrawsEverything) {
-  Screen s = blank_screen();
+  platform::Screen s = blank_screen();
   TerminalRenderer r;
   (void)r.frame(s);
   r.invalidate();
@@ -143,7 +143,7 @@ TEST(TerminalRenderer, InvalidateRedrawsEverything) {
 }
 
 TEST(TerminalRenderer, TrueColourUsesThePaletteWithBrown) {
-  Screen s = blank_screen();
+  platform::Screen s = blank_screen();
   s.at(0, 0) = {'x', 0x6E};  // yellow on brown
   TerminalRenderer r({ColourDepth::TrueColour, false});
   Vt vt(25, 80);
@@ -194,49 +194,49 @@ class ScreenCaptureTest : public testing::SessionTest {
 TEST_F(ScreenCaptureTest, FollowsTheCrtControllerPageAndCursor) {
   mem().write16(0xB800, 0x1000 + 2 * (3 * 80 + 7), 0x4F41);  // 'A' on page 1
   int10(0x0200, 0x0100, 0, 0x0305);                          // cursor of page 1 at 3,5
-  Screen s0 = capture_screen(s.machine);
+  platform::Screen s0 = platform::capture_screen(s.machine);
   EXPECT_EQ(s0.at(3, 7).ch, ' ');
   EXPECT_TRUE(s0.cursor_shown);
   EXPECT_EQ(s0.cursor_row, 0);
   int10(0x0501);  // page 1 active
-  Screen s1 = capture_screen(s.machine);
-  EXPECT_EQ(s1.at(3, 7), (Cell{'A', 0x4F}));
+  platform::Screen s1 = platform::capture_screen(s.machine);
+  EXPECT_EQ(s1.at(3, 7), (platform::Cell{'A', 0x4F}));
   EXPECT_EQ(s1.cursor_row, 3);
   EXPECT_EQ(s1.cursor_col, 5);
-  EXPECT_EQ(capture_screen(s.machine, 0).at(3, 7).ch, ' ');  // a page asked for by number
-  int10(0x0100, 0, 0x2000);                                  // cursor off, as the host does
-  EXPECT_FALSE(capture_screen(s.machine).cursor_shown);
+  EXPECT_EQ(platform::capture_screen(s.machine, 0).at(3, 7).ch, ' ');  // a page asked for by number
+  int10(0x0100, 0, 0x2000);  // cursor off, as the host does
+  EXPECT_FALSE(platform::capture_screen(s.machine).cursor_shown);
 }
 
 TEST_F(ScreenCaptureTest, ModeSevenReadsMonochromeMemory) {
   int10(0x0007);
   mem().write16(0xB000, 0, 0x7058);
-  Screen m = capture_screen(s.machine);
+  platform::Screen m = platform::capture_screen(s.machine);
   EXPECT_TRUE(m.mono);
-  EXPECT_EQ(m.at(0, 0), (Cell{'X', 0x70}));
-  EXPECT_EQ(screen_text(m).substr(0, 2), "X ");
+  EXPECT_EQ(m.at(0, 0), (platform::Cell{'X', 0x70}));
+  EXPECT_EQ(platform::screen_text(m).substr(0, 2), "X ");
 }
 
 TEST_F(ScreenCaptureTest, MovingTheBarOfATwentyItemMenuSendsLittle) {
-  demo::MenuDef m;
+  menu::MenuDef m;
   m.left = 10;
   m.top = 1;
   m.right = 40;
   m.bottom = 22;
   m.colour = {0x1F, 0x1E, 0x17, 0x70, 0x1E, 0x00, 0x18, 0x08};
   for (uint8_t i = 1; i <= 20; ++i) m.items.push_back({"Eintrag " + std::to_string(i), i, i});
-  const host::Value menus = host::Value::make_array({host::Value::character(demo::build_menu(m))});
+  const host::Value menus = host::Value::make_array({host::Value::character(menu::build_menu(m))});
   call("MNUINIT");
   call("MNUPUSH", {menus});
   call("MNUDRAWWIN");
   call("MNUDRAWMNU");
   TerminalRenderer r;
   Vt vt(25, 80);
-  vt.feed(r.frame(capture_screen(s.machine)));
+  vt.feed(r.frame(platform::capture_screen(s.machine)));
   for (int i = 0; i < 25; ++i) {  // round the end of the menu and back to the top
     call("MNUINCBAR");
     call("MNUDRAWMNU");
-    const Screen sc = capture_screen(s.machine);
+    const platform::Screen sc = platform::capture_screen(s.machine);
     const std::string out = r.frame(sc);
     EXPECT_LE(out.size(), 300u);
     vt.feed(out);

@@ -8,8 +8,8 @@
 #include <stdexcept>
 #include <string>
 
-#include "fixture.hpp"
 #include "host/extend.hpp"
+#include "host_fixture.hpp"
 
 namespace kelter::testing {
 namespace {
@@ -84,7 +84,7 @@ void post_text_then_number() {
 }
 void noop() {}
 
-class HostTest : public SessionTest {
+class HostTest : public HostFixture {
  protected:
   void SetUp() override {
     s.host.define("PROBE", probe_args);

@@ -1,7 +1,7 @@
 // Keys between the BIOS keyboard buffer and the host's key codes.
 #include "host/keys.hpp"
 
-#include "fixture.hpp"
+#include "host_fixture.hpp"
 
 namespace kelter::host {
 namespace {
@@ -67,7 +67,7 @@ TEST(Keys, UnknownNames) {
     EXPECT_FALSE(pc_key_by_name(n)) << n;
 }
 
-class InkeyTest : public testing::SessionTest {};
+class InkeyTest : public testing::HostFixture {};
 
 TEST_F(InkeyTest, ReadsTheBiosBufferInOrderAndZeroWhenEmpty) {
   EXPECT_EQ(host_inkey(s.machine), 0);

@@ -190,7 +190,7 @@ TEST_F(MenuDescriptor, ItemsAreWalkedByTheirLengthBytes) {
 TEST_F(MenuDescriptor, ShortAndMalformedDescriptorsReadAsAbsent) {
   MenuDef m = window(0, 0, 20, 6, {item("Neu", 11, 1), item("Bestand", 12, 2, 1, 3)});
   m.title = "Wein";
-  const std::string whole = demo::build_menu(m);
+  const std::string whole = menu::build_menu(m);
 
   // Header cut short: nothing is loaded.
   auto header_only = std::make_shared<host::TextStore>(whole.substr(0, 25));

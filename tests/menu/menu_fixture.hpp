@@ -5,21 +5,21 @@
 #include <string>
 #include <vector>
 
-#include "demo/menu_builder.hpp"
 #include "fixture.hpp"
 #include "library/state.hpp"
+#include "menu/builder.hpp"
 #include "platform/layout.hpp"
 #include "platform/machine.hpp"
 #include "platform/mouse_driver.hpp"
 
 namespace kelter::testing {
 
-using demo::MenuDef;
-using demo::MenuItemDef;
+using menu::MenuDef;
+using menu::MenuItemDef;
 
 // One distinct attribute a slot, so that a slot mix-up shows.
-constexpr demo::MenuAttributes kColours = {0x1F, 0x1E, 0x17, 0x71, 0x1C, 0x1A, 0x18, 0x08};
-constexpr demo::MenuAttributes kMonos = {0x0F, 0x09, 0x07, 0x70, 0x01, 0x03, 0x02, 0x00};
+constexpr menu::MenuAttributes kColours = {0x1F, 0x1E, 0x17, 0x71, 0x1C, 0x1A, 0x18, 0x08};
+constexpr menu::MenuAttributes kMonos = {0x0F, 0x09, 0x07, 0x70, 0x01, 0x03, 0x02, 0x00};
 
 inline MenuItemDef item(std::string text, uint16_t key, uint8_t position, uint8_t hotkey = 1,
                         uint8_t submenu = 0, uint8_t state = 1) {
@@ -42,7 +42,7 @@ inline MenuDef window(uint8_t left, uint8_t top, uint8_t right, uint8_t bottom,
 }
 
 inline Value desc(const MenuDef& m) {
-  return S(demo::build_menu(m));
+  return S(menu::build_menu(m));
 }
 inline Value menu_array(std::vector<Value> elements) {
   return Value::make_array(std::move(elements));

@@ -424,7 +424,7 @@ struct ReferencePage {
   }
   // A menu's window and title as MNUDRAWWIN leaves them, with the attribute
   // set s.
-  void window(const MenuDef& m, const demo::MenuAttributes& s) {
+  void window(const MenuDef& m, const menu::MenuAttributes& s) {
     frame(m.left, m.top, m.right, m.bottom, m.frame_style, m.shadow, s[0], s[2], s[7]);
     if (m.frame_style >= 10 || m.title.empty()) return;
     const auto len = static_cast<uint8_t>(m.title.size());
@@ -433,7 +433,7 @@ struct ReferencePage {
     text(m.top, col, m.title, s[1], 0);
   }
   // Its items, as MNUDRAWMNU writes them over the window.
-  void items(const MenuDef& m, const demo::MenuAttributes& s) {
+  void items(const MenuDef& m, const menu::MenuAttributes& s) {
     const bool framed = m.frame_style < 10;
     for (size_t i = 0; i < m.items.size(); ++i) {
       const MenuItemDef& it = m.items[i];
@@ -554,7 +554,7 @@ TEST_F(MenuScreen, ComposedMenusMatchCellByCellDrawing) {
     ReferencePage ref{std::string(p, p + 4000)};
     open(menu_array({desc(c.m)}));
     ASSERT_EQ(engine().video_seg, seg) << c.what;
-    const demo::MenuAttributes& set = c.mode7 ? kMonos : kColours;
+    const menu::MenuAttributes& set = c.mode7 ? kMonos : kColours;
     call("MNUDRAWWIN");
     ref.window(c.m, set);
     EXPECT_EQ(std::string(p, p + 4000), ref.bytes) << c.what << ": the window";

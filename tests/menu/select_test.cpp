@@ -77,7 +77,7 @@ TEST_F(MenuSelect, BarStaysWhereNoItemCanTakeIt) {
 
 TEST_F(MenuSelect, MalformedDescriptorsKeepTheBarOnWholeItems) {
   // The header claims five items; only two records follow, then the bytes end.
-  std::string b = demo::build_menu(window(0, 0, 20, 8, {item("A", 1, 1), item("B", 2, 2)}));
+  std::string b = menu::build_menu(window(0, 0, 20, 8, {item("A", 1, 1), item("B", 2, 2)}));
   b[24] = 6;
   b.pop_back();  // no title record
   Value menus = menu_array({S(b)});
@@ -345,7 +345,7 @@ TEST_F(MenuSelect, ArrayElementsThatAreNoMenusAreSteppedOver) {
   use_mouse();
   mouse_to(1, 1);
   EXPECT_TRUE(call("MNUMSPMTCH", {tree}).log);
-  tree.array->at(0) = S(demo::build_menu(root).substr(0, 20));
+  tree.array->at(0) = S(menu::build_menu(root).substr(0, 20));
   EXPECT_FALSE(call("MNUMSPMTCH", {tree}).log);
   EXPECT_FALSE(call("MNUMSPMTCH").log);
 }

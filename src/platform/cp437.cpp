@@ -1,9 +1,9 @@
 // The code page 437 glyph table.
-#include "frontend/cp437.hpp"
+#include "platform/cp437.hpp"
 
 #include <array>
 
-namespace kelter::frontend {
+namespace kelter::platform {
 
 namespace {
 
@@ -70,4 +70,4 @@ void append_cp437_utf8(std::string& out, uint8_t c) {
   append_utf8(out, cp437_to_unicode(c));
 }
 
-}  // namespace kelter::frontend
+}  // namespace kelter::platform

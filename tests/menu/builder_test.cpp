@@ -1,12 +1,12 @@
 // The application's descriptor builder: exact bytes, the way back, and what
 // the decoder says about bytes that are not a whole descriptor.
-#include "demo/menu_builder.hpp"
+#include "menu/builder.hpp"
 
 #include <gtest/gtest.h>
 
 #include <stdexcept>
 
-namespace kelter::demo {
+namespace kelter::menu {
 namespace {
 
 MenuDef sample() {
@@ -108,4 +108,4 @@ TEST(MenuBuilder, DescribesForPeople) {
 }
 
 }  // namespace
-}  // namespace kelter::demo
+}  // namespace kelter::menu

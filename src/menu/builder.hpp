@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-namespace kelter::demo {
+namespace kelter::menu {
 
 // Attribute slots, in descriptor order.
 enum MenuSlot : size_t {
@@ -64,4 +64,4 @@ DecodedMenu decode_menu(std::string_view bytes);
 // The decoded descriptor as lines of text, for people.
 std::string describe_menu(std::string_view bytes);
 
-}  // namespace kelter::demo
+}  // namespace kelter::menu

@@ -8,7 +8,7 @@
 
 #include "platform/machine.hpp"
 
-namespace kelter::frontend {
+namespace kelter::platform {
 
 struct Cell {
   uint8_t ch = ' ';
@@ -38,4 +38,4 @@ Screen capture_screen(const platform::Machine& m, std::optional<int> page = std:
 // The page as lines of UTF-8 text, code page 437 glyphs, one line a row.
 std::string screen_text(const Screen& s);
 
-}  // namespace kelter::frontend
+}  // namespace kelter::platform

@@ -1,13 +1,11 @@
 // Reading the visible screen out of the emulated video memory.
-#include "frontend/screen.hpp"
+#include "platform/monitor.hpp"
 
 #include <algorithm>
 
-#include "frontend/cp437.hpp"
+#include "platform/cp437.hpp"
 
-namespace kelter::frontend {
-
-using namespace platform;
+namespace kelter::platform {
 
 namespace {
 constexpr int kMaxRows = 50;
@@ -62,4 +60,4 @@ std::string screen_text(const Screen& s) {
   return out;
 }
 
-}  // namespace kelter::frontend
+}  // namespace kelter::platform

@@ -1,12 +1,12 @@
 // Descriptor bytes from a menu description and back. Header bytes 0..24 are
 // stored as value + 1 in 8-bit arithmetic, byte 25 (the current item) and the
 // item records as they are; the title record ends the descriptor.
-#include "demo/menu_builder.hpp"
+#include "menu/builder.hpp"
 
 #include <cstdio>
 #include <stdexcept>
 
-namespace kelter::demo {
+namespace kelter::menu {
 
 namespace {
 
@@ -168,4 +168,4 @@ std::string describe_menu(std::string_view bytes) {
   return s;
 }
 
-}  // namespace kelter::demo
+}  // namespace kelter::menu

@@ -1,9 +1,9 @@
 // Code page 437 as Unicode and back.
-#include "frontend/cp437.hpp"
+#include "platform/cp437.hpp"
 
 #include <gtest/gtest.h>
 
-namespace kelter::frontend {
+namespace kelter::platform {
 namespace {
 
 TEST(Cp437, GlyphsOfTheControlCodesAndTheUpperHalf) {
@@ -35,4 +35,4 @@ TEST(Cp437, Utf8Encoding) {
 }
 
 }  // namespace
-}  // namespace kelter::frontend
+}  // namespace kelter::platform

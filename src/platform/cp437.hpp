@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-namespace kelter::frontend {
+namespace kelter::platform {
 
 char32_t cp437_to_unicode(uint8_t c);
 // Appends the UTF-8 form of the glyph of c to out.
@@ -16,4 +16,4 @@ void append_utf8(std::string& out, char32_t cp);
 // it is, the characters of 80h-FFh by their glyph; none for the rest.
 std::optional<uint8_t> unicode_to_cp437(char32_t cp);
 
-}  // namespace kelter::frontend
+}  // namespace kelter::platform

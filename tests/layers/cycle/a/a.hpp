@@ -1,0 +1,3 @@
+// Part of a cycle: a includes b.
+#pragma once
+#include "b/b.hpp"

@@ -1,0 +1,3 @@
+// Part of a cycle: b includes c.
+#pragma once
+#include "c/c.hpp"

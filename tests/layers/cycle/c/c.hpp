@@ -1,0 +1,3 @@
+// Closes the cycle: c includes a.
+#pragma once
+#include "a/a.hpp"
