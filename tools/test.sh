@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is needed, then builds and runs the whole test suite twice:
 # a normal build and one with the address and undefined-behaviour sanitizers;
+# then the test of two sessions on two threads with the thread sanitizer;
 # then builds the fuzz harness with clang, runs its corpus and regression
 # inputs and fuzzes for a minute.
 set -euo pipefail
@@ -16,6 +17,11 @@ cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKELTER_SANITIZE=ON
 ninja -C build/asan
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --test-dir build/asan --output-on-failure -j "$jobs"
+
+# The thread sanitizer: the library and the threads test alone.
+cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKELTER_TSAN=ON
+ninja -C build/tsan
+TSAN_OPTIONS=halt_on_error=1 ctest --test-dir build/tsan --output-on-failure --no-tests=error
 
 # The fuzz harness, built with clang. The seed corpus must be the one
 # fuzz/seeds.cpp writes; every seed and regression input runs once; then a
