@@ -104,14 +104,20 @@ TEST(TwoSessions, InterruptsAndInterleavedCallsUseTheirOwnLibraryState) {
   EXPECT_EQ(a.call("ISXLATE", {N('A')})->num, 'a');                       // A
   ASSERT_TRUE(b.call("XLATE", {S(identity_table_with('A', 'b'))})->log);
   EXPECT_EQ(a.call("ISXLATE", {N('A')})->num, 'a');
-  // Printing through interrupt 17h from outside, with the other current.
-  print(a, 'A');
-  print(b, 'A');
-  a.make_current();
-  print(b, 'A');
-  print(a, 'A');
-  EXPECT_EQ(a.machine.dev().printers[0].received, "aa");
-  EXPECT_EQ(b.machine.dev().printers[0].received, "bb");
+  // Printing through interrupt 17h from outside, with either current: each
+  // character is translated by its own session and reaches its own printer.
+  const struct {
+    Session* printing;
+    Session* current;
+  } steps[] = {{&a, &b}, {&b, &b}, {&b, &a}, {&a, &a}};
+  std::string to_a, to_b;
+  for (const auto& step : steps) {
+    step.current->make_current();
+    print(*step.printing, 'A');
+    (step.printing == &a ? to_a : to_b) += step.printing == &a ? 'a' : 'b';
+    EXPECT_EQ(a.machine.dev().printers[0].received, to_a);
+    EXPECT_EQ(b.machine.dev().printers[0].received, to_b);
+  }
   EXPECT_EQ(bound_now(), parts(a));
 }
 
