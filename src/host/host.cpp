@@ -91,7 +91,8 @@ std::optional<Value> Host::call(std::string_view name, std::vector<Value>& args,
   if (!frame.scratch.empty()) frame.scratch.clear();
   frame.blocks_at_entry = blocks_.size();
   ++depth_;
-  Scope bind(*this);
+  std::optional<Scope> bind;  // most calls come with their host current already
+  if (Current::get() != this) bind.emplace(*this);
   struct Pop {  // the frame goes, whatever the function does
     size_t& depth;
     CallFrame& f;

@@ -49,10 +49,10 @@ class Session final : private platform::MachineOwner {
   }
   bool is_current() const;
 
-  // Calls an exported function by name, as application bytecode does.
+  // Calls an exported function by name, as application bytecode does. The
+  // host makes itself current for the call, and its machine this session.
   std::optional<host::Value> call(std::string_view name, std::vector<host::Value> args = {},
                                   std::vector<bool> byref = {}) {
-    Scope bind(*this);
     return host.call(name, args, byref);
   }
 
