@@ -34,7 +34,8 @@ class Session final : private platform::MachineOwner {
   Session();
   Session(const Session&) = delete;
   Session& operator=(const Session&) = delete;
-  // Nothing on this thread is left current on the session's parts.
+  // No thread is left with the session's parts current. A session must not
+  // end while another thread is working on it.
   ~Session();
 
   // Machine, host and library back to their state at program start.

@@ -1,11 +1,14 @@
 // Two sessions on two threads at once, each with many calls, timer ticks,
 // printed characters and collected arrays: every result is its own
-// session's. Built on its own with the thread sanitizer as well, which
-// reports any state the two threads share.
+// session's; a session ended on another thread is current nowhere. Built on
+// its own with the thread sanitizer as well, which reports any state the two
+// threads share.
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -96,6 +99,20 @@ TEST(SessionsOnThreads, TwoSessionsRunAtOnceAndKeepTheirOwnResults) {
     EXPECT_TRUE(sessions[id].host.faults().empty());
     EXPECT_TRUE(sessions[id].machine.faults().empty());
   }
+}
+
+TEST(SessionsOnThreads, ASessionEndedOnAnotherThreadIsCurrentNowhere) {
+  auto s = std::make_unique<Session>();
+  s->make_current();
+  ASSERT_TRUE(s->call("CLOCK", {Value::number(0), Value::number(0)})->log);
+  std::thread([owned = std::move(s)]() mutable {
+    owned->call("CLOCK");
+    owned.reset();  // ended here, while still current on the first thread
+  }).join();
+  EXPECT_EQ(library::LibraryState::Current::get(), nullptr);
+  EXPECT_EQ(host::Host::Current::get(), nullptr);
+  EXPECT_EQ(platform::Machine::Current::get(), nullptr);
+  EXPECT_THROW(library::LibraryState::current(), std::logic_error);
 }
 
 }  // namespace
