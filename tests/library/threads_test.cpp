@@ -1,5 +1,5 @@
 // Two sessions on two threads at once, each with many calls, timer ticks,
-// printed characters and collected arrays: every result is its own
+// printed characters, keys, mouse moves and collected arrays: every result is its own
 // session's; a session ended on another thread is current nowhere. Built on
 // its own with the thread sanitizer as well, which reports any state the two
 // threads share.
@@ -16,6 +16,7 @@
 #include "host/value.hpp"
 #include "library/session.hpp"
 #include "platform/layout.hpp"
+#include "platform/mouse_driver.hpp"
 
 namespace kelter::testing {
 namespace {
@@ -30,6 +31,8 @@ struct Outcome {
   int wrong_clock = 0;
   int wrong_cipher = 0;
   int wrong_arrays = 0;
+  int wrong_keys = 0;
+  int wrong_mouse = 0;
   std::string printed;
 };
 
@@ -42,7 +45,8 @@ std::string clock_text(Session& s, int row) {
 }
 
 // One thread's work on its session: the clock on its own row, its own
-// printer translation, and a round of calls and ticks again and again.
+// printer translation, its own mouse positions, and a round of calls and
+// events again and again.
 void work(Session& s, int id, Outcome& out) {
   const int row = 2 + id;
   const char printed = static_cast<char>('a' + id);
@@ -70,6 +74,17 @@ void work(Session& s, int id, Outcome& out) {
     r.ax = 'A';
     s.machine.interrupt(kIntPrinter, r);
 
+    s.machine.keyboard_scancode(0x3A);  // Caps Lock down and up: the flag flips
+    s.machine.keyboard_scancode(0xBA);
+    if (s.call("CAPS")->log != (i % 2 == 0)) ++out.wrong_keys;
+
+    const int x = 8 * ((i + 10 * id) % 80);
+    mouse_move(s.machine, x, 8 * id);
+    Regs m;
+    m.ax = 0x03;
+    s.machine.interrupt(kIntMouse, m);
+    if (m.cx != x || m.dx != 8 * id) ++out.wrong_mouse;
+
     Session::Scope bind(s);
     Value cycle = Value::make_array({Value::number(i), Value::undef()});
     (*cycle.array)[1] = cycle;
@@ -95,6 +110,8 @@ TEST(SessionsOnThreads, TwoSessionsRunAtOnceAndKeepTheirOwnResults) {
     EXPECT_EQ(o.wrong_clock, 0);
     EXPECT_EQ(o.wrong_cipher, 0);
     EXPECT_EQ(o.wrong_arrays, 0);
+    EXPECT_EQ(o.wrong_keys, 0);
+    EXPECT_EQ(o.wrong_mouse, 0);
     EXPECT_EQ(o.printed, std::string(kRounds, static_cast<char>('a' + id)));
     EXPECT_TRUE(sessions[id].host.faults().empty());
     EXPECT_TRUE(sessions[id].machine.faults().empty());
