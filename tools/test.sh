@@ -44,7 +44,7 @@ env "${sanitizer_env[@]}" ctest --test-dir build/asan --output-on-failure --no-t
 
 configure build/tsan RelWithDebInfo KELTER_TSAN=ON
 ninja -C build/tsan
-ctest --test-dir build/tsan --output-on-failure --no-tests=error
+TSAN_OPTIONS=halt_on_error=1 ctest --test-dir build/tsan --output-on-failure --no-tests=error
 
 # Optimisations that only -O3 makes, and the other compiler's warnings.
 configure build/gcc-o3 Release KELTER_BENCH=ON

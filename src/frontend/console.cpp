@@ -56,7 +56,6 @@ Console::~Console() {
 
 bool Console::open() {
   if (!term_.open()) return false;
-  s_.make_current();
   next_tick_ = Clock::now() + kTickPeriod;
   pause_deadline_ = Clock::now();
   s_.machine.set_pause_listener([this](uint64_t us) { on_pause(us); });
@@ -74,7 +73,7 @@ void Console::close() {
 }
 
 void Console::pump(int timeout_ms) {
-  s_.make_current();
+  library::Session::Scope bind(s_);
   begin_call();
   const auto until_tick =
       std::chrono::duration_cast<std::chrono::milliseconds>(next_tick_ - Clock::now()).count();

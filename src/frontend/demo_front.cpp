@@ -23,6 +23,7 @@ class ConsoleSurroundings : public demo::DemoSurroundings {
 
 int run_demo(const DemoFrontOptions& o) {
   library::Session session;
+  library::Session::Scope bind(session);  // the demo's steps work on this session
   set_clock_to_local_time(session.machine);
   if (o.mono) session.machine.set_video_mode(7);
   ConsoleOptions co;

@@ -55,6 +55,7 @@ class ShotSurroundings : public demo::DemoSurroundings {
 
 int run_shot(const ShotOptions& o) {
   library::Session session;
+  library::Session::Scope bind(session);  // every step works on this session
   // What the script prints goes to standard error: standard output may be
   // where the picture goes.
   script::Interpreter interp(session, std::cerr, std::cerr);

@@ -24,11 +24,11 @@ constexpr uint32_t round_up16(uint32_t n) {
 
 Host::Host(platform::Machine& machine) : machine_(machine) {
   reset();
-  if (current_ == nullptr) current_ = this;
+  if (Current::get() == nullptr) make_current();
 }
 
 Host::~Host() {
-  if (current_ == this) current_ = nullptr;
+  Current::forget(this);
 }
 
 void Host::no_current() {
@@ -91,22 +91,20 @@ std::optional<Value> Host::call(std::string_view name, std::vector<Value>& args,
   if (!frame.scratch.empty()) frame.scratch.clear();
   frame.blocks_at_entry = blocks_.size();
   ++depth_;
-  Host* previous = current_;
-  current_ = this;
+  std::optional<Scope> bind;  // most calls come with their host current already
+  if (Current::get() != this) bind.emplace(*this);
   struct Pop {  // the frame goes, whatever the function does
     size_t& depth;
     CallFrame& f;
-    Host* prev;
     ~Pop() {
-      current_ = prev;
       --depth;
       // The values are given up now, as the host's evaluation stack drops them.
       if (!f.args.empty()) f.args.clear();
       if (!f.byref.empty()) f.byref.clear();
     }
   };
-  Pop pop{depth_, frame, previous};
-  it->fn();
+  Pop pop{depth_, frame};
+  machine_.as_current(it->fn);
   if (blocks_.size() > frame.blocks_at_entry) [[unlikely]]
     faults_.add(std::string(frame.name) + ": " +
                 std::to_string(blocks_.size() - frame.blocks_at_entry) +

@@ -53,6 +53,18 @@ constexpr int16_t kKeyF1 = 28;
 
 class Host {
  public:
+  using Current = platform::ThreadCurrent<Host>;
+  // Makes a host current on this thread for the scope's lifetime, with the
+  // registry its arrays go into, and then puts back what was current before.
+  class Scope {
+   public:
+    explicit Scope(Host& h) : host_(&h), arrays_(&h.arrays_) {}
+
+   private:
+    Current::Scope host_;
+    platform::ThreadCurrent<ArrayRegistry>::Scope arrays_;
+  };
+
   explicit Host(platform::Machine& machine);
   Host(const Host&) = delete;
   Host& operator=(const Host&) = delete;
@@ -61,19 +73,27 @@ class Host {
   // The host at program start: no blocks, default colours and key table.
   void reset();
 
+  // The host native code works on, per thread. A call by name makes its
+  // host current for its duration; make_current() sets it until another is
+  // made current or this host ends.
   static Host& current() {
-    if (current_ == nullptr) [[unlikely]]
+    Host* h = Current::get();
+    if (h == nullptr) [[unlikely]]
       no_current();
-    return *current_;
+    return *h;
   }
-  void make_current() { current_ = this; }
+  void make_current() {
+    Current::set(this);
+    platform::ThreadCurrent<ArrayRegistry>::set(&arrays_);
+  }
   platform::Machine& machine() { return machine_; }
 
   // --- Symbol table --------------------------------------------------------
   void define(std::string_view name, NativeFunction fn);
   bool defined(std::string_view name) const;
   std::vector<std::string> names() const;
-  // Calls a native function by name; nullopt when the name is unknown.
+  // Calls a native function by name, with this host and its machine (and the
+  // machine's owner) current; nullopt when the name is unknown.
   // The argument vectors are taken over: they come back holding whatever
   // the frame held before.
   std::optional<Value> call(std::string_view name, std::vector<Value>& args,
@@ -125,7 +145,6 @@ class Host {
   uint32_t critical_errors() const { return critical_errors_; }
 
  private:
-  static inline thread_local Host* current_ = nullptr;
   [[noreturn]] static void no_current();
   struct Block {
     uint16_t size;
@@ -134,6 +153,8 @@ class Host {
   void check_guard(uint32_t at, const Block& b, std::string_view what);
 
   platform::Machine& machine_;
+  // The arrays made while this host is current; they may outlive it.
+  ArrayRegistry arrays_;
   SymbolTable symbols_;
   // Frames are kept for reuse: a call takes the next one and gives it back on
   // return, so a call allocates nothing for its frame once the depth was reached.

@@ -8,9 +8,8 @@ namespace kelter::host {
 
 namespace {
 
-ArrayStore* g_live = nullptr;  // the registry: a list through prev_live/next_live
-size_t g_live_count = 0;
-size_t g_after_last_collection = 0;
+// The registry of the values a thread makes outside any host.
+thread_local ArrayRegistry t_outside_arrays;
 
 // Takes the element arrays that `items` alone holds, so that they are freed
 // by the caller's loop instead of by a nested destructor.
@@ -22,11 +21,27 @@ void take_unique_children(std::vector<Value>& items,
 
 }  // namespace
 
+ArrayRegistry& current_arrays() {
+  ArrayRegistry* r = platform::ThreadCurrent<ArrayRegistry>::get();
+  return r != nullptr ? *r : t_outside_arrays;
+}
+
+ArrayRegistry::~ArrayRegistry() {
+  for (ArrayStore* s = live; s != nullptr;) {
+    ArrayStore* next = s->next_live;
+    s->prev_live = s->next_live = nullptr;
+    s->home = nullptr;
+    s = next;
+  }
+  platform::ThreadCurrent<ArrayRegistry>::forget(this);
+}
+
 void ArrayStore::link() {
-  next_live = g_live;
-  if (g_live != nullptr) g_live->prev_live = this;
-  g_live = this;
-  ++g_live_count;
+  home = &current_arrays();
+  next_live = home->live;
+  if (home->live != nullptr) home->live->prev_live = this;
+  home->live = this;
+  ++home->count;
 }
 
 ArrayStore::~ArrayStore() {
@@ -37,19 +52,21 @@ ArrayStore::~ArrayStore() {
     work.pop_back();
     take_unique_children(*a, work);
   }  // each store dies at the end of its turn, its unique children already taken
+  if (home == nullptr) return;
   if (prev_live != nullptr)
     prev_live->next_live = next_live;
   else
-    g_live = next_live;
+    home->live = next_live;
   if (next_live != nullptr) next_live->prev_live = prev_live;
-  --g_live_count;
+  --home->count;
 }
 
 size_t live_arrays() {
-  return g_live_count;
+  return current_arrays().count;
 }
 
 void collect_cycles() {
+  ArrayRegistry& reg = current_arrays();
   // References to each store from elements of live stores, and the use count
   // read from one of them.
   struct Count {
@@ -57,8 +74,8 @@ void collect_cycles() {
     long uses = 0;
   };
   std::unordered_map<const ArrayStore*, Count> counts;
-  for (ArrayStore* s = g_live; s != nullptr; s = s->next_live) counts.emplace(s, Count{});
-  for (ArrayStore* s = g_live; s != nullptr; s = s->next_live)
+  for (ArrayStore* s = reg.live; s != nullptr; s = s->next_live) counts.emplace(s, Count{});
+  for (ArrayStore* s = reg.live; s != nullptr; s = s->next_live)
     for (const Value& v : *s) {
       if (!v.array) continue;
       auto it = counts.find(v.array.get());
@@ -84,17 +101,18 @@ void collect_cycles() {
   // Clear the rest: their elements move out first, so that no store dies
   // while the registry is walked.
   std::vector<Value> garbage;
-  for (ArrayStore* s = g_live; s != nullptr; s = s->next_live) {
+  for (ArrayStore* s = reg.live; s != nullptr; s = s->next_live) {
     if (reached[s]) continue;
     for (Value& v : *s) garbage.push_back(std::move(v));
     s->clear();
   }
   garbage.clear();
-  g_after_last_collection = g_live_count;
+  reg.after_last_collection = reg.count;
 }
 
 void collect_cycles_if_grown() {
-  if (g_live_count >= 4096 && g_live_count > 2 * g_after_last_collection) collect_cycles();
+  const ArrayRegistry& reg = current_arrays();
+  if (reg.count >= 4096 && reg.count > 2 * reg.after_last_collection) collect_cycles();
 }
 
 Value Value::character(std::string_view s) {

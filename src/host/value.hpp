@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/current.hpp"
+
 namespace kelter::host {
 
 constexpr uint16_t TYPE_UNDEF = 0;
@@ -42,6 +44,23 @@ struct TextStore {
 constexpr size_t kMaxTextLength = 1048576;
 
 struct ArrayStore;
+
+// The live array stores of one host (or of the values a thread makes outside
+// any host), which collect_cycles() walks. Each host has its own, current
+// while the host is, so that two sessions on two threads never share one; a
+// store goes into the registry current when it is made and leaves that one
+// when it dies. A registry that ends first lets go of its stores, which live
+// on unregistered.
+struct ArrayRegistry {
+  ArrayRegistry() = default;
+  ArrayRegistry(const ArrayRegistry&) = delete;
+  ArrayRegistry& operator=(const ArrayRegistry&) = delete;
+  ~ArrayRegistry();
+
+  ArrayStore* live = nullptr;  // a list through prev_live/next_live
+  size_t count = 0;
+  size_t after_last_collection = 0;
+};
 
 struct Value {
   enum class Kind : uint8_t { Undef, Character, Numeric, Logical, Date, Memo, Array };
@@ -90,8 +109,8 @@ struct Value {
 // hold itself or an ancestor; every store is therefore linked into a registry
 // of live stores that collect_cycles() walks to free the ones only a cycle
 // keeps alive. The destructor frees a chain of nested arrays without native
-// recursion, so the depth of nesting is bounded by memory alone. The registry
-// is one list for the process: values are used from one thread.
+// recursion, so the depth of nesting is bounded by memory alone. A store, like
+// the host it was made under, is used by one thread at a time.
 struct ArrayStore : std::vector<Value> {
   ArrayStore() { link(); }
   ArrayStore(std::initializer_list<Value> items) : std::vector<Value>(items) { link(); }
@@ -110,21 +129,27 @@ struct ArrayStore : std::vector<Value> {
 
   ArrayStore* prev_live = nullptr;
   ArrayStore* next_live = nullptr;
+  ArrayRegistry* home = nullptr;  // null once the registry ended
 
  private:
   void link();
 };
 
-// Frees the arrays that only references from other arrays keep alive (a
-// trial deletion: a store whose use count exceeds the references from other
-// live stores is held from outside; what those reach stays, the rest is
-// cleared). Safe wherever every value in use is held by a shared pointer.
+// The registry new stores go into: the current host's, or the thread's own
+// outside any host.
+ArrayRegistry& current_arrays();
+
+// Frees the arrays of the current registry that only references from other
+// arrays keep alive (a trial deletion: a store whose use count exceeds the
+// references from other stores of the registry is held from outside; what
+// those reach stays, the rest is cleared). Safe wherever every value in use
+// is held by a shared pointer.
 void collect_cycles();
 // collect_cycles() once the number of live arrays has doubled since the last
 // collection (and at least 4096 were made): the cost stays in proportion to
 // the arrays made.
 void collect_cycles_if_grown();
-// The number of live array stores.
+// The number of live array stores in the current registry.
 size_t live_arrays();
 
 }  // namespace kelter::host

@@ -20,8 +20,29 @@ void LibraryState::no_current() {
 }
 
 Session::Session() {
-  make_current();
-  install_library();
+  machine.set_owner(this);
+  const bool none_current = LibraryState::Current::get() == nullptr;
+  {
+    Scope bind(*this);
+    install_library();
+  }
+  if (none_current) make_current();
+}
+
+Session::~Session() {
+  machine.set_owner(nullptr);
+  LibraryState::Current::forget(&lib);
+  // The machine and the host forget themselves as they end, after this.
+}
+
+bool Session::is_current() const {
+  return platform::Machine::Current::get() == &machine && host::Host::Current::get() == &host &&
+         LibraryState::Current::get() == &lib;
+}
+
+void Session::run_as_current(platform::MachineEvent& event) {
+  Scope bind(*this);
+  event.run();
 }
 
 void Session::install_library() {
@@ -40,7 +61,7 @@ void Session::install_library() {
 }
 
 void Session::reset() {
-  make_current();
+  Scope bind(*this);
   machine.reset();
   host.reset();
   lib.reset();

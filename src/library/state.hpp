@@ -5,6 +5,7 @@
 #include "keyboard_display/state.hpp"
 #include "menu/state.hpp"
 #include "mouse/state.hpp"
+#include "platform/current.hpp"
 #include "platform/memory.hpp"
 #include "system/state.hpp"
 
@@ -28,15 +29,18 @@ struct LibraryState {
 
   void reset() { *this = LibraryState{}; }
 
+  // The state the library's functions work on, per thread: its session's,
+  // made current with the session's machine and host (see Session::Scope).
+  using Current = platform::ThreadCurrent<LibraryState>;
   static LibraryState& current() {
-    if (current_ == nullptr) [[unlikely]]
+    LibraryState* l = Current::get();
+    if (l == nullptr) [[unlikely]]
       no_current();
-    return *current_;
+    return *l;
   }
-  void make_current() { current_ = this; }
+  void make_current() { Current::set(this); }
 
  private:
-  static inline thread_local LibraryState* current_ = nullptr;
   [[noreturn]] static void no_current();
 };
 

@@ -19,11 +19,11 @@ constexpr uint16_t kCallerIp = 0x0000;  // return address pushed for calls from 
 
 Machine::Machine() {
   reset();
-  if (current_ == nullptr) current_ = this;
+  if (Current::get() == nullptr) Current::set(this);
 }
 
 Machine::~Machine() {
-  if (current_ == this) current_ = nullptr;
+  Current::forget(this);
 }
 
 void Machine::no_current() {
@@ -55,7 +55,7 @@ void Machine::boundary_slow() {
     auto ev = std::move(event_);
     event_ = nullptr;
     event_armed_ = false;
-    ev();
+    as_current(ev);
   }
   service_interrupts();
 }
@@ -190,7 +190,10 @@ void Machine::enter(FarPtr target, Regs& r, bool from_int) {
   ++cpu_.depth;
   NativeReturn ret = it->second.ret;
   NativeFn fn = it->second.fn;  // the routine may replace natives while it runs
-  fn(r);
+  // The routine may be the program's own (a hook on the timer, the printer):
+  // it runs on this machine's runtime, whichever was current when the event
+  // came from outside.
+  as_current([&] { fn(r); });
   --cpu_.depth;
   // Back to the frame this call pushed, whatever the routine left on the stack.
   cpu_.sp = frame_sp;
@@ -295,7 +298,7 @@ void Machine::timer_tick() {
 
 void Machine::pause_us(uint64_t us) {
   now_us_ += us;
-  if (pause_listener_) pause_listener_(us);
+  if (pause_listener_) as_current([&] { pause_listener_(us); });
 }
 
 // --- Ports ------------------------------------------------------------------

@@ -9,6 +9,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/current.hpp"
 #include "platform/devices.hpp"
 #include "platform/dos_state.hpp"
 #include "platform/fault_log.hpp"
@@ -40,8 +41,36 @@ struct Cpu {
   void reset() { *this = Cpu{}; }
 };
 
+// Something that enters the machine's code from outside, run through the
+// machine's owner (below).
+class MachineEvent {
+ public:
+  virtual void run() = 0;
+
+ protected:
+  ~MachineEvent() = default;
+};
+
+// Whoever assembled a runtime around a machine (a host and library state on
+// it). Every entry into the machine's code runs through it, so that a timer
+// tick, a key or an interrupt on this machine works on this runtime whatever
+// else is current on the thread.
+class MachineOwner {
+ public:
+  // True when the owner's whole runtime is the one current on this thread.
+  virtual bool owner_current() const = 0;
+  // Runs the event with the owner's whole runtime current, then puts back
+  // what was current before.
+  virtual void run_as_current(MachineEvent& event) = 0;
+
+ protected:
+  ~MachineOwner() = default;
+};
+
 class Machine {
  public:
+  using Current = ThreadCurrent<Machine>;
+
   Machine();
   Machine(const Machine&) = delete;
   Machine& operator=(const Machine&) = delete;
@@ -51,15 +80,44 @@ class Machine {
   // in their default configuration.
   void reset();
 
-  // The machine the running program is on. Set by make_current(); library code
-  // reaches the PC only through platform/bus.hpp, which uses it.
+  // The machine the running program is on, per thread; library code reaches
+  // the PC only through platform/bus.hpp, which uses it. Every entry into
+  // the machine's code makes the machine current for its duration (see
+  // as_current); make_current() sets it until another is made current or
+  // this machine ends.
   static Machine& current() {
-    if (current_ == nullptr) [[unlikely]]
+    Machine* m = Current::get();
+    if (m == nullptr) [[unlikely]]
       no_current();
-    return *current_;
+    return *m;
   }
-  static bool has_current() { return current_ != nullptr; }
-  void make_current() { current_ = this; }
+  static bool has_current() { return Current::get() != nullptr; }
+  void make_current() { Current::set(this); }
+
+  // The runtime around this machine, told of every entry into its code; null
+  // for a bare machine. Kept over a reset.
+  void set_owner(MachineOwner* owner) { owner_ = owner; }
+  // Runs f with this machine, and its owner's runtime, current on this
+  // thread, and puts back what was current before. Nothing to do in the
+  // common case, where they are current already.
+  template <typename F>
+  void as_current(F&& f) {
+    if (Current::get() == this && (owner_ == nullptr || owner_->owner_current())) {
+      f();
+      return;
+    }
+    if (owner_ == nullptr) {
+      Current::Scope bind(this);
+      f();
+      return;
+    }
+    struct Event final : MachineEvent {
+      explicit Event(F& g) : fn(g) {}
+      void run() override { fn(); }
+      F& fn;
+    } event(f);
+    owner_->run_as_current(event);
+  }
 
   Memory& mem() { return mem_; }
   const Memory& mem() const { return mem_; }
@@ -165,7 +223,6 @@ class Machine {
   }
 
  private:
-  static inline thread_local Machine* current_ = nullptr;
   [[noreturn]] static void no_current();
   // Between two instructions: a scheduled test event falls due, pending
   // hardware interrupts are taken. The common case is one test and no call.
@@ -202,6 +259,7 @@ class Machine {
   FaultLog faults_;
   uint64_t now_us_ = 0;
   std::function<void(uint64_t)> pause_listener_;
+  MachineOwner* owner_ = nullptr;
 };
 
 }  // namespace kelter::platform

@@ -80,6 +80,7 @@ Interpreter::Interpreter(library::Session& session, std::ostream& out, std::ostr
     : session_(session), out_(out), err_(err), directives_(make_directive_table()) {}
 
 Interpreter::~Interpreter() {
+  library::Session::Scope bind(session_);  // the session's arrays are the ones collected
   vars_.clear();
   toks_ = Tokens{};
   host::collect_cycles();
@@ -176,6 +177,8 @@ void Interpreter::report_faults(int line) {
 
 void Interpreter::statement(const std::string& line) {
   if (line.size() > kMaxLine) throw ScriptError("line longer than the limit of 1048576 bytes");
+  // A statement works on this script's session, whichever else was current.
+  library::Session::Scope bind(session_);
   try {
     execute(line);
   } catch (const std::bad_alloc&) {
@@ -427,7 +430,6 @@ Value Interpreter::builtin(const std::string& name, std::vector<Value>& a, bool&
   }
   if (name == "INKEY") {  // the next key of the BIOS keyboard buffer, 0 when none
     need(0, 0);
-    session_.make_current();
     return Value::number(host::host_inkey(session_.machine));
   }
   if (name == "SAVESCREEN") {  // the cells of a rectangle, as IMBOX takes them
@@ -459,7 +461,6 @@ void Interpreter::directive(const std::string& line) {
   auto it = directives_.find(name);
   if (it == directives_.end()) throw ScriptError("unknown directive :" + name);
   DirectiveContext ctx{session_, out_, vars_, limits_};
-  session_.make_current();
   it->second(ctx, args);
 }
 
