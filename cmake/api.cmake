@@ -25,6 +25,9 @@ else()
   set(KELTER_LAYERED OFF)
   set(KELTER_CORE_NEEDS_PNG TRUE)
   set_target_properties(kelter_core PROPERTIES EXPORT_NAME core)
+  # Its headers stay in the source tree: installed users see include/ alone.
+  set_property(TARGET kelter_core PROPERTY INTERFACE_INCLUDE_DIRECTORIES
+               $<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}/src>)
 endif()
 
 add_library(kelter_api STATIC
@@ -81,6 +84,8 @@ if(KELTER_TESTS)
   add_test(NAME api.embed_example
     COMMAND ${CMAKE_COMMAND} -DPROGRAM=$<TARGET_FILE:kelter_embed_example>
             -DEXPECTED=${PROJECT_SOURCE_DIR}/examples/embed/embed.out
+            -DSOURCE=${PROJECT_SOURCE_DIR}/examples/embed/embed.cpp
+            -DDOC=${PROJECT_SOURCE_DIR}/docs/embedding.md
             -P ${PROJECT_SOURCE_DIR}/tests/package/run_compare.cmake)
 
   # The installed package, found and used by outside programs.

@@ -45,19 +45,21 @@ Result Session::type(std::string_view text) {
 }
 
 void Session::scan_code(uint8_t code) {
-  impl().bound().machine.keyboard_scancode(code);
+  impl().event([&](platform::Machine& m) { m.keyboard_scancode(code); });
 }
 
 void Session::mouse(int x, int y, unsigned buttons) {
-  platform::Machine& m = impl().bound().machine;
-  // Bits above the three buttons are no buttons of the mouse.
-  platform::mouse_set_buttons(m, static_cast<uint16_t>(buttons & 7u));
-  platform::mouse_move(m, x, y);
+  impl().event([&](platform::Machine& m) {
+    // Bits above the three buttons are no buttons of the mouse.
+    platform::mouse_set_buttons(m, static_cast<uint16_t>(buttons & 7u));
+    platform::mouse_move(m, x, y);
+  });
 }
 
 void Session::tick(unsigned n) {
-  platform::Machine& m = impl().bound().machine;
-  for (unsigned k = 0; k < n; ++k) m.timer_tick();
+  impl().event([&](platform::Machine& m) {
+    for (unsigned k = 0; k < n; ++k) m.timer_tick();
+  });
 }
 
 }  // namespace kelter

@@ -2,6 +2,7 @@
 // card, mouse driver and printers. Each setting goes through the directive
 // that a call script uses for it, so that both check and apply it alike.
 #include <array>
+#include <new>
 #include <stdexcept>
 #include <string>
 
@@ -39,6 +40,12 @@ Result Session::Impl::directive(const std::string& name, const script::Directive
   } catch (const script::ScriptError& e) {
     sink.str({});
     return Result::failure(ErrorKind::BadSetting, e.what());
+  } catch (const std::bad_alloc&) {
+    throw;
+  } catch (const std::exception& e) {
+    // No fault of the native code a setting runs goes further than here.
+    sink.str({});
+    return Result::failure(ErrorKind::HostFault, std::string("internal error: ") + e.what());
   }
   sink.str({});
   return Result::success();

@@ -54,12 +54,14 @@ void Session::Impl::drain_faults(std::vector<std::string>& out) {
 void Session::Impl::keep_faults() {
   std::vector<std::string> now;
   drain_faults(now);
-  for (std::string& f : now) {
-    if (faults.size() < kMaxKeptFaults)
-      faults.push_back(std::move(f));
-    else
-      ++faults_dropped;
-  }
+  for (std::string& f : now) keep_fault(std::move(f));
+}
+
+void Session::Impl::keep_fault(std::string message) {
+  if (faults.size() < kMaxKeptFaults)
+    faults.push_back(std::move(message));
+  else
+    ++faults_dropped;
 }
 
 Result Session::call(std::string_view name, std::initializer_list<Arg> args) {

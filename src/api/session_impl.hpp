@@ -3,7 +3,9 @@
 // the machine, and the conversions between public and host values.
 #pragma once
 
+#include <exception>
 #include <map>
+#include <new>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -39,6 +41,20 @@ struct Session::Impl {
   // Moves what the host and machine fault logs hold into `out`, each kind
   // once with the count of its repeats, and clears the logs.
   void drain_faults(std::vector<std::string>& out);
+  // Runs an event on the machine (a key, a mouse move, a tick); an exception
+  // of the native code it runs is kept as a fault and goes no further.
+  template <typename F>
+  void event(F f) {
+    bound();
+    try {
+      f(s.machine);
+    } catch (const std::bad_alloc&) {
+      throw;
+    } catch (const std::exception& e) {
+      keep_fault(std::string("internal error: ") + e.what());
+    }
+  }
+  void keep_fault(std::string message);
   // Runs a directive with its words; BadSetting with the directive's message
   // when it refuses them.
   Result directive(const std::string& name, const script::DirectiveArgs& args);
