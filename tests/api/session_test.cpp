@@ -161,6 +161,22 @@ TEST(ApiEvents, MouseAndTicksReachTheMachine) {
   EXPECT_EQ(ticks(), before + 3);
 }
 
+TEST(ApiEvents, FaultsOfEventsAreKeptApartFromCalls) {
+  Session s;
+  // The timer vector points where no handler is: the clock's hook faults on
+  // every tick it chains to it.
+  s.write(0, 0x20, {0x00, 0x00, 0x10, 0x08});
+  const Result clock = s.call("CLOCK", {0, 0});
+  ASSERT_TRUE(clock.ok()) << clock.error().message;
+  s.tick(1000);
+  EXPECT_TRUE(s.call("osvers").ok());  // the ticks' faults are not this call's
+  const auto faults = s.take_faults();
+  ASSERT_FALSE(faults.empty());
+  EXPECT_LE(faults.size(), 65u);
+  EXPECT_NE(faults.back().find("more"), std::string::npos);
+  EXPECT_TRUE(s.take_faults().empty());
+}
+
 TEST(ApiMachine, SettingsAreCheckedAsTheDirectivesCheckThem) {
   Session s;
   ASSERT_TRUE(s.set_dos_version(3, 30).ok());
