@@ -42,7 +42,9 @@ struct ConsoleOptions {
 // program runs in, the terminal's keys and mouse fed into the emulated PC
 // (keys into the BIOS keyboard buffer), the timer interrupt raised 18.2
 // times a second, and the library's pauses made real waits. The terminal is
-// restored when the console closes or goes.
+// restored when the console closes or goes. The session must outlive its
+// console: moving it elsewhere is fine, destroying it or assigning another
+// session to it is not.
 class Console {
  public:
   Console(Session& s, ConsoleOptions o = {});
