@@ -372,6 +372,13 @@ Value Interpreter::call(const std::string& name) {
   return *r;
 }
 
+std::optional<Value> Interpreter::call_builtin(const std::string& name, std::vector<Value>& args) {
+  bool found = false;
+  Value v = builtin(name, args, found);
+  if (!found) return std::nullopt;
+  return v;
+}
+
 Value Interpreter::builtin(const std::string& name, std::vector<Value>& a, bool& found) {
   found = true;
   auto need = [&](size_t min, size_t max) {

@@ -3,6 +3,7 @@
 
 #include <istream>
 #include <map>
+#include <optional>
 #include <ostream>
 #include <string>
 
@@ -38,6 +39,11 @@ class Interpreter {
   // reads the error stream makes them safe itself and wants the raw bytes
   // (the tui shows them as code page 437).
   void escape_messages(bool on) { escape_messages_ = on; }
+
+  // Calls a host built-in (CHR, LEN, INKEY ...) by its upper-case name, as a
+  // statement calls it; nullopt when there is none of that name. Throws
+  // ScriptError for arguments the built-in refuses.
+  std::optional<host::Value> call_builtin(const std::string& name, std::vector<host::Value>& args);
 
   // The longest statement line: 1 MiB.
   static constexpr size_t kMaxLine = 1048576;

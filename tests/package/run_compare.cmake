@@ -1,0 +1,15 @@
+# Runs PROGRAM and compares its standard output with the file EXPECTED.
+execute_process(COMMAND ${PROGRAM} OUTPUT_VARIABLE out RESULT_VARIABLE rc)
+file(READ ${EXPECTED} expected)
+if(rc OR NOT out STREQUAL expected)
+  message(FATAL_ERROR "status ${rc}, output:\n${out}\nexpected:\n${expected}")
+endif()
+# DOC, when given, must show the program's source as it is.
+if(DOC)
+  file(READ ${DOC} doc)
+  file(READ ${SOURCE} source)
+  string(FIND "${doc}" "${source}" at)
+  if(at EQUAL -1)
+    message(FATAL_ERROR "${DOC} does not show ${SOURCE} as it is")
+  endif()
+endif()
