@@ -256,4 +256,16 @@ TEST(ApiSession, ResetMovesAndSessionsApart) {
   EXPECT_EQ(std::string(kelter::version_string).substr(0, 1), std::to_string(KELTER_VERSION_MAJOR));
 }
 
+TEST(ApiSession, EventsOfOneSessionStayInIt) {
+  Session a;
+  ASSERT_TRUE(a.call("clock", {Value::number(3), Value::number(10)}).ok());
+  Session b;  // made after the first one's clock was switched on
+  const std::string blank = b.row_text(3);
+  a.tick(1);  // the first tick draws the time
+  EXPECT_NE(a.row_text(3), blank);
+  EXPECT_EQ(b.row_text(3), blank);
+  b.tick(1);
+  EXPECT_EQ(b.row_text(3), blank);
+}
+
 }  // namespace
