@@ -54,9 +54,10 @@ void Session::scan_code(uint8_t code) {
 
 void Session::mouse(int x, int y, unsigned buttons) {
   impl().event([&](platform::Machine& m) {
-    // Bits above the three buttons are no buttons of the mouse.
-    platform::mouse_set_buttons(m, static_cast<uint16_t>(buttons & 7u));
+    // Bits above the three buttons are no buttons of the mouse. The move
+    // comes first, so that a press is counted where the pointer lands.
     platform::mouse_move(m, x, y);
+    platform::mouse_set_buttons(m, static_cast<uint16_t>(buttons & 7u));
   });
 }
 

@@ -41,8 +41,10 @@ void add_mouse_directives(DirectiveTable& t) {
     // Positions off the screen are clamped by the driver, as mouse motion is.
     const auto x = static_cast<int>(parse_dec(a[0], -32768, 32767));
     const auto y = static_cast<int>(parse_dec(a[1], -32768, 32767));
-    if (a.size() == 3) mouse_set_buttons(c.session.machine, parse_buttons(a[2]));
+    // The mouse moves first, so that a press or release it brings is counted
+    // where the pointer lands.
     mouse_move(c.session.machine, x, y);
+    if (a.size() == 3) mouse_set_buttons(c.session.machine, parse_buttons(a[2]));
   };
 
   t["buttons"] = [](DirectiveContext& c, const DirectiveArgs& a) {
