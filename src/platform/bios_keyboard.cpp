@@ -99,13 +99,15 @@ void Machine::bios_keyboard_irq(Regs&) {
 namespace {
 
 // The old functions 00h and 01h know only the keys of the 84-key keyboard:
-// a grey key (character E0h) comes with character 0, and a key only the
-// enhanced keyboard has (F11, F12 and the like, scan codes above 84h, and
+// a grey key (character E0h) comes with character 0, the keypad's Enter and
+// slash (scan code E0h) with the main keys' scan codes, and a key only the
+// enhanced keyboard has (F11, F12 and the like, scan codes 85h and up, and
 // the filler character F0h) is taken out of the buffer and passed over.
 bool old_keyboard_lacks(uint16_t key) {
-  return hi(key) > 0x84 || (lo(key) == 0xF0 && hi(key) != 0);
+  return (hi(key) > 0x84 && hi(key) != 0xE0) || (lo(key) == 0xF0 && hi(key) != 0);
 }
 uint16_t as_old_key(uint16_t key) {
+  if (hi(key) == 0xE0) return word(lo(key) == '/' ? 0x35 : 0x1C, lo(key));
   return lo(key) == 0xE0 && hi(key) != 0 ? word(hi(key), 0) : key;
 }
 
