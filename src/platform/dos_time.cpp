@@ -87,7 +87,10 @@ void dos_set_time(Machine& m, Regs& r) {
   read_ticks(m);  // a midnight not yet counted moves the date before the time changes
   const uint64_t hundredths = ((h * 60 + min) * 60 + s) * 100u + cs;
   // The first tick count that shows this time.
-  const uint64_t ticks = (hundredths * kTimerHz + kHundredthsPerTick - 1) / kHundredthsPerTick;
+  uint64_t ticks = (hundredths * kTimerHz + kHundredthsPerTick - 1) / kHundredthsPerTick;
+  // The last hundredths of the day come after the last tick: they get the
+  // day's last count, never the count of midnight itself.
+  if (ticks >= kTicksPerDay) ticks = kTicksPerDay - 1;
   Regs t;
   t.ax = 0x0100;
   t.cx = static_cast<uint16_t>(ticks >> 16);
