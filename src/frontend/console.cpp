@@ -139,7 +139,9 @@ void Console::handle(const InputEvent& e) {
     if (!opt_.keys_to_bios) events_.push_back(e);
     return;
   }
-  if (!opt_.keys_to_bios) {
+  // While a program waits in the BIOS for a key, the key is its, also in the
+  // console whose keys otherwise go to the input line.
+  if (!opt_.keys_to_bios && !in_key_wait_) {
     events_.push_back(e);
     return;
   }
@@ -216,7 +218,9 @@ bool Console::poll_for_key() {
   // with the timer going on; a terminal that hung up will type nothing more.
   const auto until_tick =
       std::chrono::duration_cast<std::chrono::milliseconds>(next_tick_ - Clock::now()).count();
+  in_key_wait_ = true;
   read_input(std::max(0, static_cast<int>(until_tick) + 1));
+  in_key_wait_ = false;
   raise_due_ticks();
   if (Clock::now() - last_draw_ > kPollDrawInterval) draw();
   return !term_.hung_up();

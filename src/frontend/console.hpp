@@ -105,6 +105,7 @@ class Console {
   bool in_pause_ = false;       // waiting out a pause of the library
   bool pauses_cut_ = false;     // a key cut this call's pauses short
   bool in_mouse_poll_ = false;  // reading input for a read of the buttons
+  bool in_key_wait_ = false;    // reading input for a BIOS read that waits for a key
 };
 
 }  // namespace kelter::frontend

@@ -42,7 +42,7 @@ void Machine::install_bios() {
 }
 
 void Machine::bios_timer_irq(Regs& r) {
-  ++clock_.ticks_run;  // the real-time clock runs on with every tick
+  rtc_tick();  // the real-time clock runs on with every tick
   uint32_t ticks = mem_.read32(kBiosDataSeg, kBdaTickCount) + 1;
   if (ticks >= kTicksPerDay) {  // midnight: start again at 0 and remember it
     ticks = 0;

@@ -105,6 +105,29 @@ void Machine::rtc_now(CivilDate& date, uint32_t& seconds) const {
                          static_cast<int64_t>(total / kSecondsPerDay));
 }
 
+// One timer tick's worth of the real-time clock. The clock's own interrupt
+// is not emulated apart: when the second the alarm names comes, the BIOS
+// calls the alarm's interrupt (4Ah), as its IRQ 8 handler does. The alarm
+// stays set and goes off again each day until it is reset.
+void Machine::rtc_tick() {
+  CivilDate date;
+  uint32_t before = 0, after = 0;
+  rtc_now(date, before);
+  ++clock_.ticks_run;
+  if (!clock_.alarm_set) return;
+  rtc_now(date, after);
+  if (after == before) return;
+  const uint32_t alarm =
+      static_cast<uint32_t>(from_bcd(clock_.alarm_hours) * 3600 +
+                            from_bcd(clock_.alarm_minutes) * 60 + from_bcd(clock_.alarm_seconds));
+  // The seconds passed with this tick, (before, after], round midnight.
+  const bool passed =
+      before < after ? (alarm > before && alarm <= after) : (alarm > before || alarm <= after);
+  if (!passed) return;
+  Regs r;
+  interrupt(kIntRtcAlarm, r);
+}
+
 void Machine::bios_time_of_day(Regs& r) {
   CivilDate date;
   uint32_t seconds = 0;

@@ -83,6 +83,8 @@ constexpr uint8_t kIntCriticalError = 0x24;
 constexpr uint8_t kIntAbsRead = 0x25;
 constexpr uint8_t kIntAbsWrite = 0x26;
 constexpr uint8_t kIntMouse = 0x33;
+constexpr uint8_t kIntRtcAlarm =
+    0x4A;  // called by the BIOS when the real-time clock's alarm goes off
 
 // I/O ports.
 constexpr uint16_t kPortPicCommand = 0x20;

@@ -252,6 +252,7 @@ class Machine {
   void bios_timer_irq(Regs& r);
   void bios_time_of_day(Regs& r);
   void rtc_set(CivilDate date, uint32_t seconds);
+  void rtc_tick();
   void keyboard_wait();
   bool keyboard_peek(bool extended, uint16_t& key);
   void bios_printer(Regs& r);

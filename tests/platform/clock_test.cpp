@@ -134,6 +134,24 @@ TEST(BiosTime, TickCountMidnightFlagAlarmAndUnknownFunctions) {
   }
 }
 
+TEST(BiosTime, TheAlarmCallsInterrupt4AhWhenItsSecondComes) {
+  Machine m;
+  int calls = 0;
+  m.set_vector(kIntRtcAlarm, m.add_native(kProgramCodeSeg, "alarm", [&](Regs&) { ++calls; }));
+  m.set_time_of_day(23 * 3600 + 59 * 60 + 58);
+  ASSERT_FALSE(call(m, kIntTimeOfDay, 0x0600, 0x0000, 0x0000).cf());  // at midnight
+  ticks(m, 19);
+  EXPECT_EQ(calls, 0);  // 23:59:59
+  ticks(m, 19);
+  EXPECT_EQ(calls, 1);  // 00:00:00
+  ticks(m, 19 * 5);
+  EXPECT_EQ(calls, 1);
+  call(m, kIntTimeOfDay, 0x0700);
+  m.set_time_of_day(23 * 3600 + 59 * 60 + 58);
+  ticks(m, 40);
+  EXPECT_EQ(calls, 1);  // reset: silent
+}
+
 TEST(DosDate, GetAndSetWithDosValidation) {
   struct Case {
     uint16_t year;
