@@ -35,10 +35,14 @@ void set_clock_to_local_time(Machine& m) {
   const std::time_t t = std::time(nullptr);
   std::tm lt{};
   localtime_r(&t, &lt);
-  const uint64_t secs = static_cast<uint64_t>(lt.tm_hour * 3600 + lt.tm_min * 60 + lt.tm_sec);
-  const auto ticks = static_cast<uint32_t>(secs * 1193180 / 65536);
-  m.mem().write16(kBiosDataSeg, kBdaTickCount, static_cast<uint16_t>(ticks & 0xFFFF));
-  m.mem().write16(kBiosDataSeg, kBdaTickCount + 2, static_cast<uint16_t>(ticks >> 16));
+  // DOS keeps dates from 1980 to 2099 only; a host clock outside them leaves
+  // the machine's own start date.
+  const int year = lt.tm_year + 1900;
+  if (year >= 1980 && year <= 2099)
+    m.set_date(CivilDate{static_cast<uint16_t>(year), static_cast<uint8_t>(lt.tm_mon + 1),
+                         static_cast<uint8_t>(lt.tm_mday)});
+  const int sec = lt.tm_sec > 59 ? 59 : lt.tm_sec;  // a leap second is held at :59
+  m.set_time_of_day(static_cast<uint32_t>(lt.tm_hour * 3600 + lt.tm_min * 60 + sec));
 }
 
 Console::Console(library::Session& s, ConsoleOptions opt) : s_(s), opt_(opt) {
@@ -60,6 +64,7 @@ bool Console::open() {
   pause_deadline_ = Clock::now();
   s_.machine.set_pause_listener([this](uint64_t us) { on_pause(us); });
   s_.machine.dev().mouse.input_poll = [this] { poll_for_mouse(); };
+  s_.machine.dev().kbd.input_poll = [this] { return poll_for_key(); };
   renderer_.invalidate();
   extra_dirty_ = true;
   return true;
@@ -69,6 +74,7 @@ void Console::close() {
   if (!term_.is_open()) return;
   s_.machine.set_pause_listener(nullptr);
   s_.machine.dev().mouse.input_poll = nullptr;
+  s_.machine.dev().kbd.input_poll = nullptr;
   term_.close();
 }
 
@@ -133,7 +139,9 @@ void Console::handle(const InputEvent& e) {
     if (!opt_.keys_to_bios) events_.push_back(e);
     return;
   }
-  if (!opt_.keys_to_bios) {
+  // While a program waits in the BIOS for a key, the key is its, also in the
+  // console whose keys otherwise go to the input line.
+  if (!opt_.keys_to_bios && !in_key_wait_) {
     events_.push_back(e);
     return;
   }
@@ -203,6 +211,19 @@ void Console::poll_for_mouse() {
   if (term_.hung_up() && buttons_held()) let_go();  // nobody left to let go
   if (hand_holds() && ++d.held_reads > kMouseHeldReadLimit) let_go();
   if (Clock::now() - last_draw_ > kPollDrawInterval) draw();
+}
+
+bool Console::poll_for_key() {
+  // A read of the BIOS keyboard waits here for the terminal's next input,
+  // with the timer going on; a terminal that hung up will type nothing more.
+  const auto until_tick =
+      std::chrono::duration_cast<std::chrono::milliseconds>(next_tick_ - Clock::now()).count();
+  in_key_wait_ = true;
+  read_input(std::max(0, static_cast<int>(until_tick) + 1));
+  in_key_wait_ = false;
+  raise_due_ticks();
+  if (Clock::now() - last_draw_ > kPollDrawInterval) draw();
+  return !term_.hung_up();
 }
 
 void Console::sync_lock_leds() {

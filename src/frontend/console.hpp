@@ -33,8 +33,8 @@ struct ConsoleOptions {
   bool show_cursor = true;
 };
 
-// Sets the BIOS tick count to the local time of day, as the interactive
-// front-ends start with it.
+// Sets the machine's date and time of day (tick count and real-time clock) to
+// the host's local ones, as the interactive front-ends start with them.
 void set_clock_to_local_time(platform::Machine& m);
 
 class Console {
@@ -81,6 +81,7 @@ class Console {
   void raise_due_ticks();
   void on_pause(uint64_t us);
   void poll_for_mouse();
+  bool poll_for_key();
   // Whether the buttons a program will read are held; letting go of them.
   bool buttons_held() const;
   void let_go();
@@ -104,6 +105,7 @@ class Console {
   bool in_pause_ = false;       // waiting out a pause of the library
   bool pauses_cut_ = false;     // a key cut this call's pauses short
   bool in_mouse_poll_ = false;  // reading input for a read of the buttons
+  bool in_key_wait_ = false;    // reading input for a BIOS read that waits for a key
 };
 
 }  // namespace kelter::frontend

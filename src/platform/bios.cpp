@@ -1,11 +1,11 @@
 // BIOS power-on set-up and the general BIOS services: vectors, BIOS data
-// area, equipment (11h), memory size (12h), timer IRQ (08h), time of day (1Ah).
+// area, equipment (11h), memory size (12h), timer IRQ (08h); the time-of-day
+// services are in bios_time.cpp.
 #include "platform/machine.hpp"
 
 namespace kelter::platform {
 
 namespace {
-constexpr uint32_t kTicksPerDay = 0x1800B0;     // ticks from midnight to midnight
 constexpr uint16_t kDefaultEquipment = 0x4221;  // 1 printer, 1 serial, 80x25 colour, 1 diskette
 }  // namespace
 
@@ -42,6 +42,7 @@ void Machine::install_bios() {
 }
 
 void Machine::bios_timer_irq(Regs& r) {
+  rtc_tick();  // the real-time clock runs on with every tick
   uint32_t ticks = mem_.read32(kBiosDataSeg, kBdaTickCount) + 1;
   if (ticks >= kTicksPerDay) {  // midnight: start again at 0 and remember it
     ticks = 0;
@@ -51,25 +52,6 @@ void Machine::bios_timer_irq(Regs& r) {
   Regs user = r;
   interrupt(kIntUserTick, user);  // the user timer hook
   port_out(kPortPicCommand, 0x20);
-}
-
-void Machine::bios_time_of_day(Regs& r) {
-  switch (r.ah()) {
-    case 0x00: {  // read tick count: CX:DX ticks, AL midnight flag (cleared by the read)
-      uint32_t ticks = mem_.read32(kBiosDataSeg, kBdaTickCount);
-      r.cx = static_cast<uint16_t>(ticks >> 16);
-      r.dx = static_cast<uint16_t>(ticks & 0xFFFF);
-      r.set_al(mem_.read8(kBiosDataSeg, kBdaMidnight));
-      mem_.write8(kBiosDataSeg, kBdaMidnight, 0);
-      break;
-    }
-    case 0x01:  // set tick count from CX:DX
-      mem_.write32(kBiosDataSeg, kBdaTickCount, (static_cast<uint32_t>(r.cx) << 16) | r.dx);
-      mem_.write8(kBiosDataSeg, kBdaMidnight, 0);
-      break;
-    default:  // unknown function: nothing changes
-      break;
-  }
 }
 
 }  // namespace kelter::platform

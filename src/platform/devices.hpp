@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <string>
 
 #include "platform/mouse_driver.hpp"
@@ -61,7 +62,16 @@ struct KeyboardController {
   uint8_t data = 0;
   bool full = false;
   std::deque<uint8_t> waiting;
-  void reset() { *this = KeyboardController{}; }
+  // Called while a read of the BIOS keyboard waits for a key, by an input
+  // source that can still type one (the interactive front-end): it feeds
+  // what arrived and returns, false once no more input can come. Without
+  // one, such a read ends the program with NoKeyComing. Kept over a reset.
+  std::function<bool()> input_poll;
+  void reset() {
+    std::function<bool()> keep = std::move(input_poll);
+    *this = KeyboardController{};
+    input_poll = std::move(keep);
+  }
 };
 
 enum class Adapter { None, Mda, Hercules, Cga, Ega, EgaMono, Mcga, Vga, VgaMono };

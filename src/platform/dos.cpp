@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "platform/dos_time.hpp"
 #include "platform/machine.hpp"
 
 namespace kelter::platform {
@@ -204,10 +205,23 @@ void dos_int21(Machine& m, Regs& r) {
     case 0x25:  // set interrupt vector AL to DS:DX
       m.set_vector(r.al(), FarPtr{r.ds, r.dx});
       break;
+    case 0x2A:  // get date: CX year, DH month, DL day, AL day of the week (0 = Sunday)
+      dos_get_date(m, r);
+      break;
+    case 0x2B:  // set date from CX, DH, DL: AL = 00h, or FFh for a date DOS refuses
+      dos_set_date(m, r);
+      break;
+    case 0x2C:  // get time: CH hours, CL minutes, DH seconds, DL hundredths
+      dos_get_time(m, r);
+      break;
+    case 0x2D:  // set time from CH, CL, DH, DL: AL = 00h, or FFh for a time DOS refuses
+      dos_set_time(m, r);
+      break;
     case 0x30:  // get DOS version: AL major, AH minor, BH OEM (FFh), BL:CX serial number
-      r.ax = word(d.minor, d.major);
-      r.bx = 0xFF00;
-      r.cx = 0;
+      dos_get_version(m, r);
+      break;
+    case 0x33:  // Ctrl-Break checking, boot drive, true version
+      dos_break_and_version(m, r);
       break;
     case 0x35: {  // get interrupt vector AL into ES:BX
       const FarPtr v = m.vector(r.al());
@@ -227,7 +241,7 @@ void dos_int21(Machine& m, Regs& r) {
         break;
       }
       [[fallthrough]];
-    default:  // unknown function: AL = 00h
+    default:  // a function this DOS does not provide: AL = 00h, nothing else changes
       r.set_al(0);
       break;
   }

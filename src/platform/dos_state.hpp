@@ -42,6 +42,7 @@ struct DiskSpace {
 struct DosState {
   uint8_t major = 6;
   uint8_t minor = 22;
+  bool break_check = false;  // Ctrl-Break checked on every call (33h), not only on console I/O
   uint8_t current_drive = kDriveC;  // 0 = A
   std::array<DriveState, kDriveCount> drives{};
   std::string program_path = "C:\\KELTER\\KELTER.EXE";

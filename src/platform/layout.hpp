@@ -31,6 +31,7 @@ constexpr uint16_t kBdaEquipment = 0x10;       // word: equipment list
 constexpr uint16_t kBdaMemorySize = 0x13;      // word: kilobytes of conventional memory
 constexpr uint16_t kBdaKeyboardFlags = 0x17;   // byte: shift and lock states
 constexpr uint16_t kBdaKeyboardFlags2 = 0x18;  // byte: keys held down
+constexpr uint16_t kBdaKeyboardFlags3 = 0x96;  // byte: enhanced keyboard (right Ctrl, Alt held)
 constexpr uint16_t kBdaKbdHead = 0x1A;         // word: keyboard buffer head offset
 constexpr uint16_t kBdaKbdTail = 0x1C;         // word: keyboard buffer tail offset
 constexpr uint16_t kBdaKbdBuffer = 0x1E;       // 16 words, up to 003Eh
@@ -38,6 +39,10 @@ constexpr uint16_t kBdaKbdBufferEnd = 0x3E;
 // True when a head or tail word names one of the buffer's 16 key slots.
 constexpr bool is_kbd_slot(uint16_t off) {
   return off >= kBdaKbdBuffer && off < kBdaKbdBufferEnd && (off - kBdaKbdBuffer) % 2 == 0;
+}
+// The slot after a head or tail, round the end of the buffer.
+constexpr uint16_t next_kbd_slot(uint16_t off) {
+  return off + 2 >= kBdaKbdBufferEnd ? kBdaKbdBuffer : static_cast<uint16_t>(off + 2);
 }
 constexpr uint16_t kBdaPrinterPorts = 0x08;  // 3 words: printer base ports
 constexpr uint16_t kBdaVideoMode = 0x49;     // byte: current video mode
@@ -78,6 +83,8 @@ constexpr uint8_t kIntCriticalError = 0x24;
 constexpr uint8_t kIntAbsRead = 0x25;
 constexpr uint8_t kIntAbsWrite = 0x26;
 constexpr uint8_t kIntMouse = 0x33;
+constexpr uint8_t kIntRtcAlarm =
+    0x4A;  // called by the BIOS when the real-time clock's alarm goes off
 
 // I/O ports.
 constexpr uint16_t kPortPicCommand = 0x20;

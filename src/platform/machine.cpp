@@ -42,6 +42,7 @@ void Machine::reset() {
   event_armed_ = false;
   faults_.clear();
   now_us_ = 0;
+  clock_.reset();
   install_bios();
   dos_.reset();
   install_dos(*this);
@@ -193,7 +194,16 @@ void Machine::enter(FarPtr target, Regs& r, bool from_int) {
   // The routine may be the program's own (a hook on the timer, the printer):
   // it runs on this machine's runtime, whichever was current when the event
   // came from outside.
-  as_current([&] { fn(r); });
+  try {
+    as_current([&] { fn(r); });
+  } catch (...) {
+    // A routine that gives up (a wait for a key that cannot come) unwinds
+    // through here: the machine is left as its caller had it.
+    --cpu_.depth;
+    cpu_.sp = static_cast<uint16_t>(frame_sp + (ret == NativeReturn::Iret ? 6 : 4));
+    cpu_.interrupts_enabled = caller_if;
+    throw;
+  }
   --cpu_.depth;
   // Back to the frame this call pushed, whatever the routine left on the stack.
   cpu_.sp = frame_sp;

@@ -9,6 +9,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/clock.hpp"
 #include "platform/current.hpp"
 #include "platform/devices.hpp"
 #include "platform/dos_state.hpp"
@@ -207,6 +208,18 @@ class Machine {
   DosState& dos() { return dos_; }
   const DosState& dos() const { return dos_; }
 
+  // --- The clock ------------------------------------------------------------
+  ClockState& clock() { return clock_; }
+  const ClockState& clock() const { return clock_; }
+  // Sets the date DOS keeps and the real-time clock's date.
+  void set_date(CivilDate d);
+  // Sets the time of day (seconds since midnight): the tick count to the
+  // first count that shows that second, the midnight flag cleared, and the
+  // real-time clock to the same second.
+  void set_time_of_day(uint32_t seconds);
+  // What the real-time clock shows now.
+  void rtc_now(CivilDate& date, uint32_t& seconds) const;
+
   // Faults seen by the machine itself (runaway recursion of handlers), each
   // kind held once with a count of its repeats, until cleared.
   const std::vector<std::string>& faults() const { return faults_.messages(); }
@@ -238,6 +251,10 @@ class Machine {
   void bios_keyboard(Regs& r);
   void bios_timer_irq(Regs& r);
   void bios_time_of_day(Regs& r);
+  void rtc_set(CivilDate date, uint32_t seconds);
+  void rtc_tick();
+  void keyboard_wait();
+  bool keyboard_peek(bool extended, uint16_t& key);
   void bios_printer(Regs& r);
   void video_set_mode(uint8_t mode, bool clear);
   void video_power_on();
@@ -250,6 +267,7 @@ class Machine {
   Cpu cpu_;
   Devices dev_;
   DosState dos_;
+  ClockState clock_;
   std::unordered_map<uint32_t, NativeRoutine> natives_;
   std::unordered_map<uint16_t, uint16_t> next_native_off_;
   uint8_t irq_pending_ = 0;  // bit per IRQ line

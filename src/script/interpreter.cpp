@@ -9,6 +9,7 @@
 #include "host/extend.hpp"
 #include "host/keys.hpp"
 #include "host/screen_image.hpp"
+#include "platform/clock.hpp"
 #include "script/escape.hpp"
 #include "script/format.hpp"
 
@@ -127,6 +128,9 @@ bool Interpreter::run_line(const std::string& line, int number) {
     else
       statement(line);
   } catch (const ScriptError& e) {
+    failed = true;
+    error = e.what();
+  } catch (const platform::NoKeyComing& e) {
     failed = true;
     error = e.what();
   } catch (const std::bad_alloc&) {

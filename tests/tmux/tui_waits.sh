@@ -2,7 +2,8 @@
 # kelter tui and the calls that wait: WAITMKEY ends when the emulated hand
 # lets go of a button a script pressed, and on Esc while the terminal's own
 # mouse holds one; a long animation cut short by a key jumps to its end and
-# the key goes no further.
+# the key goes no further; a BIOS read of a key waits for the terminal's
+# next key, which goes to it and not to the input line.
 source "$(dirname "$0")/lib.sh"
 start 80 30 "$KELTER tui"
 wait_for ">"
@@ -41,6 +42,13 @@ wait_gone "┘"
 [[ $(input_line) == ">" ]] || fail "the key reached the input line: $(input_line)"
 keys '40 + 2' Enter
 wait_for "42"
+
+keys ':int 16 AX=1000' Enter
+sleep 0.5
+screen | grep -qF "AX=1E61" && fail "the read did not wait for a key"
+keys a
+wait_for "AX=1E61 BX=0000"
+[[ $(input_line) == ">" ]] || fail "the key reached the input line: $(input_line)"
 keys C-d
 wait_for "EXITED rc=0"
 echo ok
