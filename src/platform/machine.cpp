@@ -193,7 +193,16 @@ void Machine::enter(FarPtr target, Regs& r, bool from_int) {
   // The routine may be the program's own (a hook on the timer, the printer):
   // it runs on this machine's runtime, whichever was current when the event
   // came from outside.
-  as_current([&] { fn(r); });
+  // A routine that does not return (the program ended inside it) leaves the
+  // machine as a return would: depth, stack and interrupt flag restored.
+  try {
+    as_current([&] { fn(r); });
+  } catch (...) {
+    --cpu_.depth;
+    cpu_.sp = static_cast<uint16_t>(frame_sp + 6);
+    cpu_.interrupts_enabled = caller_if;
+    throw;
+  }
   --cpu_.depth;
   // Back to the frame this call pushed, whatever the routine left on the stack.
   cpu_.sp = frame_sp;
