@@ -31,6 +31,7 @@ struct HostFlags {
                         "mount drive L on the host folder DIR (read-only with ,ro), as :drive "
                         "L mount=DIR does; may be given for several drives")
             ->type_name("L=DIR[,ro]")
+            ->allow_extra_args(false)  // one folder each time; the script follows
             ->check(
                 [](const std::string& v) {
                   return kelter::script::parse_drive_option(v)
