@@ -79,7 +79,9 @@ struct DriveSettings {
 };
 
 // What a call script did: its status (0 when every line ran, 2 after a
-// script error), what it printed, and its errors and warnings.
+// script error, as `kelter run` gives it when the program ended: the return
+// code of DOS function 4Ch, 130 after Ctrl-C), what it printed, and its
+// errors and warnings.
 struct ScriptRun {
   int status = 0;
   std::string output;

@@ -13,13 +13,45 @@
 #include "frontend/shot.hpp"
 #include "frontend/tui.hpp"
 #include "library/session.hpp"
+#include "script/drive_option.hpp"
 #include "script/escape.hpp"
 #include "script/interpreter.hpp"
 #include "script/script_io.hpp"
 
 namespace {
 
-int run_script(const std::string& file) {
+// The host-folder options of the front-ends that take them.
+struct HostFlags {
+  std::vector<std::string> drives;
+  bool sandbox = false;
+
+  void add_to(CLI::App* cmd, bool with_sandbox) {
+    auto* drive =
+        cmd->add_option("--drive", drives,
+                        "mount drive L on the host folder DIR (read-only with ,ro), as :drive "
+                        "L mount=DIR does; may be given for several drives")
+            ->type_name("L=DIR[,ro]")
+            ->allow_extra_args(false)  // one folder each time; the script follows
+            ->check(
+                [](const std::string& v) {
+                  return kelter::script::parse_drive_option(v)
+                             ? std::string()
+                             : std::string("expected L=DIR or L=DIR,ro with L a drive letter");
+                },
+                "L=DIR[,ro]");
+    if (with_sandbox)
+      cmd->add_flag("--sandbox", sandbox,
+                    "refuse every directive and option that would reach a host folder or file")
+          ->excludes(drive);
+  }
+  std::vector<kelter::script::DriveOption> parsed() const {
+    std::vector<kelter::script::DriveOption> out;
+    for (const std::string& d : drives) out.push_back(*kelter::script::parse_drive_option(d));
+    return out;
+  }
+};
+
+int run_script(const std::string& file, const HostFlags& host) {
   // A closed pipe is seen as a failed write (EPIPE) rather than a signal, so
   // that the run ends quietly through its own checks.
   std::signal(SIGPIPE, SIG_IGN);
@@ -27,6 +59,9 @@ int run_script(const std::string& file) {
   std::ostream out(&out_buf);
   kelter::library::Session session;
   kelter::script::Interpreter interp(session, out, std::cerr);
+  if (host.sandbox) interp.limits().host_files = false;
+  if (!kelter::script::mount_drive_options(session, interp.limits(), host.parsed(), std::cerr))
+    return 2;
   const int status = kelter::script::run_script_file(interp, file, std::cerr);
   return kelter::script::finish_output(out, out_buf, status, std::cerr);
 }
@@ -76,6 +111,8 @@ int run_command(int argc, char** argv) {
   auto* run =
       app.add_subcommand("run", "run a call script (FILE, or - / nothing for standard input)");
   run->add_option("file", script, "the call script");
+  HostFlags run_host;
+  run_host.add_to(run, true);
 
   std::string tui_script;
   TerminalFlags tui_flags;
@@ -83,6 +120,8 @@ int run_command(int argc, char** argv) {
       "tui", "interactive console: the emulated screen and an input line for statements");
   tui->add_option("script", tui_script, "a call script to run first");
   tui_flags.add_to(tui);
+  HostFlags tui_host;
+  tui_host.add_to(tui, true);
 
   kelter::frontend::DemoFrontOptions demo_opt;
   TerminalFlags demo_flags;
@@ -90,6 +129,8 @@ int run_command(int argc, char** argv) {
   demo->add_flag("--mono", demo_opt.mono,
                  "start in video mode 7 with the monochrome attribute sets");
   demo_flags.add_to(demo);
+  HostFlags demo_host;
+  demo_host.add_to(demo, false);
 
   kelter::frontend::ShotOptions shot_opt;
   int shot_page = -1;
@@ -114,6 +155,8 @@ int run_command(int argc, char** argv) {
       "--demo", demo_keys,
       "after the script, run the demo, type these keys into it (as :type takes them, e.g. "
       "\"ALT-W DOWN\") and take the page when it waits for the next key");
+  HostFlags shot_host;
+  shot_host.add_to(shot, true);
 
   try {
     app.parse(argc, argv);
@@ -128,11 +171,14 @@ int run_command(int argc, char** argv) {
     if (shot_page >= 0) shot_opt.page = shot_page;
     if (demo_keys_opt->count() > 0) shot_opt.demo_keys = demo_keys;
     using kelter::frontend::ShotFormat;
+    shot_opt.drives = shot_host.parsed();
+    shot_opt.sandbox = shot_host.sandbox;
     shot_opt.format = shot_text ? ShotFormat::Text : shot_html ? ShotFormat::Html : ShotFormat::Png;
     return kelter::frontend::run_shot(shot_opt);
   }
-  if (run->parsed()) return run_script(script);
+  if (run->parsed()) return run_script(script, run_host);
   if (demo->parsed()) {
+    demo_opt.drives = demo_host.parsed();
     demo_opt.colours = demo_flags.choice();
     demo_opt.bright_background = demo_flags.bright_background;
     return kelter::frontend::run_demo(demo_opt);
@@ -140,6 +186,8 @@ int run_command(int argc, char** argv) {
   if (tui->parsed()) {
     kelter::frontend::TuiOptions o;
     o.script = tui_script;
+    o.drives = tui_host.parsed();
+    o.sandbox = tui_host.sandbox;
     o.colours = tui_flags.choice();
     o.bright_background = tui_flags.bright_background;
     return kelter::frontend::run_tui(o);

@@ -26,6 +26,8 @@ int run_demo(const DemoFrontOptions& o) {
   library::Session::Scope bind(session);  // the demo's steps work on this session
   set_clock_to_local_time(session.machine);
   if (o.mono) session.machine.set_video_mode(7);
+  script::ScriptLimits limits;
+  if (!script::mount_drive_options(session, limits, o.drives, std::cerr)) return 2;
   ConsoleOptions co;
   co.colours = o.colours;
   co.bright_background = o.bright_background;

@@ -59,8 +59,12 @@ int run_shot(const ShotOptions& o) {
   // What the script prints goes to standard error: standard output may be
   // where the picture goes.
   script::Interpreter interp(session, std::cerr, std::cerr);
+  if (o.sandbox) interp.limits().host_files = false;
+  if (!script::mount_drive_options(session, interp.limits(), o.drives, std::cerr)) return 2;
   if (!o.script.empty()) {
-    if (const int status = script::run_script_file(interp, o.script, std::cerr); status != 0)
+    // A script that ends the program leaves the screen to be taken as it is.
+    if (const int status = script::run_script_file(interp, o.script, std::cerr);
+        status != 0 && !interp.program_end())
       return status;
   }
   platform::Screen s = platform::capture_screen(session.machine, o.page);

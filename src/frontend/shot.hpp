@@ -4,16 +4,21 @@
 
 #include <optional>
 #include <string>
+#include <vector>
+
+#include "script/drive_option.hpp"
 
 namespace kelter::frontend {
 
 enum class ShotFormat { Png, Text, Html };
 
 struct ShotOptions {
-  std::string script;       // none: the machine as it starts
-  std::string output;       // a file, or - for standard output
-  std::optional<int> page;  // none: the page the CRT controller shows
-  std::string font;         // empty: the default console font
+  std::vector<script::DriveOption> drives;  // mounted before anything runs (--drive)
+  bool sandbox = false;                     // no host folder or file may be reached (--sandbox)
+  std::string script;                       // none: the machine as it starts
+  std::string output;                       // a file, or - for standard output
+  std::optional<int> page;                  // none: the page the CRT controller shows
+  std::string font;                         // empty: the default console font
   ShotFormat format = ShotFormat::Png;
   bool bright_background = false;
   bool cursor = false;

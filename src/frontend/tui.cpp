@@ -54,6 +54,13 @@ class Tui {
     };
   }
 
+  // The command line's drives and sandbox, before the terminal is taken:
+  // false after a drive that cannot be mounted (said on standard error).
+  bool configure(const TuiOptions& o) {
+    if (o.sandbox) interp_.limits().host_files = false;
+    return script::mount_drive_options(session_, interp_.limits(), o.drives, std::cerr);
+  }
+
   int run(const std::string& script) {
     if (!console_.open()) {
       std::cerr << "kelter tui: " << console_.error() << "\n";
@@ -95,6 +102,7 @@ class Tui {
       console_.begin_call();
       const bool ok = interp_.run_line(line, ++line_no_);
       take_output();
+      tell_program_end();
       console_.draw();
       if (!ok) break;
     }
@@ -109,6 +117,15 @@ class Tui {
     console_.begin_call();
     interp_.run_line(line, ++line_no_);
     take_output();
+    tell_program_end();
+  }
+
+  // The program's end is no end of the console: it says so, and the session
+  // goes on with the machine as the program left it.
+  void tell_program_end() {
+    if (const auto& e = interp_.program_end(); e && !e->ctrl_c)
+      log("the program ended with return code " + std::to_string(e->code) +
+          "; the session goes on");
   }
 
   // What the statements print is ASCII (values with their bytes escaped) or
@@ -191,6 +208,7 @@ class Tui {
 
 int run_tui(const TuiOptions& o) {
   Tui t(o);
+  if (!t.configure(o)) return 2;
   return t.run(o.script);
 }
 

@@ -4,13 +4,17 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "frontend/console.hpp"
+#include "script/drive_option.hpp"
 
 namespace kelter::frontend {
 
 struct TuiOptions {
-  std::string script;  // run first, when given
+  std::vector<script::DriveOption> drives;  // mounted before anything runs (--drive)
+  bool sandbox = false;                     // no host folder or file may be reached (--sandbox)
+  std::string script;                       // run first, when given
   ColourChoice colours = ColourChoice::Auto;
   bool bright_background = false;
 };

@@ -12,7 +12,8 @@ namespace kelter::platform {
 
 namespace {
 
-constexpr uint16_t kEnvironmentBytes = (kPspSeg - kEnvSeg) * 16;  // room up to the PSP
+// Room up to the program's arena header, in the paragraph before the PSP.
+constexpr uint16_t kEnvironmentBytes = (kPspSeg - 1 - kEnvSeg) * 16;
 constexpr uint16_t kErrorInvalidDrive = 0x000F;
 constexpr uint16_t kErrorFailOnCritical = 0x0053;  // the handler answered Fail
 // The areas of a disk a critical error names in bits 1-2 of AH.
@@ -31,8 +32,8 @@ void write_psp(Machine& m) {
   Memory& mem = m.mem();
   for (uint16_t i = 0; i < 0x100; ++i) mem.write8(kPspSeg, i, 0);
   mem.write16(kPspSeg, 0x00, 0x20CD);  // INT 20h: the old way back to DOS
-  const uint16_t kib = mem.read16(kBiosDataSeg, kBdaMemorySize);
-  mem.write16(kPspSeg, kPspTopOfMemory, static_cast<uint16_t>(kib * 64));
+  // The first paragraph past the program's memory block.
+  mem.write16(kPspSeg, kPspTopOfMemory, kProgramEnd);
   mem.write16(kPspSeg, kPspEnvironment, kEnvSeg);
   mem.write8(kPspSeg, kPspCommandTail, 0);
   mem.write8(kPspSeg, kPspCommandTail + 1, 0x0D);
@@ -148,8 +149,14 @@ void install_dos(Machine& m) {
   m.dos().own_critical_handler =
       m.add_native(kDosSeg, "dos:critical-error", [&m](Regs& r) { own_critical_prompt(m, r); });
   m.set_vector(kIntCriticalError, m.dos().own_critical_handler);
+  // DOS's own Ctrl-C handler, as the command interpreter leaves it: the
+  // program ends.
+  m.dos().own_ctrl_c_handler =
+      m.add_native(kDosSeg, "dos:ctrl-c", [&m](Regs&) { dos_end_program(m, 0, true); });
+  m.set_vector(kIntCtrlBreak, m.dos().own_ctrl_c_handler);
   write_psp(m);
   dos_write_environment(m);
+  dos_build_arena(m);
 }
 
 void dos_set_version(Machine& m, uint8_t major, uint8_t minor) {
@@ -195,6 +202,20 @@ uint8_t dos_critical_error(Machine& m, int drive, uint8_t area) {
 void dos_int21(Machine& m, Regs& r) {
   DosState& d = m.dos();
   switch (r.ah()) {
+    case 0x01:  // read a character with echo
+    case 0x02:  // write a character
+    case 0x03:  // auxiliary input
+    case 0x04:  // auxiliary output
+    case 0x05:  // printer output
+    case 0x06:  // direct console input or output
+    case 0x07:  // direct input without echo
+    case 0x08:  // input without echo
+    case 0x09:  // write a '$'-terminated string
+    case 0x0A:  // buffered line input
+    case 0x0B:  // input status
+    case 0x0C:  // flush the keyboard buffer and read
+      dos_console(m, r);
+      break;
     case 0x0E:  // select disk DL (0 = A); AL = number of logical drives
       if (dos_physical_drive(m, r.dl())) d.current_drive = r.dl();
       r.set_al(last_drive(d));
@@ -234,6 +255,16 @@ void dos_int21(Machine& m, Regs& r) {
       break;
     case 0x47:  // get current directory of drive DL (0 = current) into DS:SI
       get_current_directory(m, r);
+      break;
+    case 0x48:  // allocate a memory block
+    case 0x49:  // free a memory block
+    case 0x4A:  // resize a memory block
+      dos_memory(m, r);
+      break;
+    case 0x4C:  // end the program with the return code AL
+      dos_end_program(m, r.al(), false);
+    case 0x4D:  // return code of the program that ended last: AH how, AL the code
+      r.ax = d.return_code;
       break;
     case 0x62:  // get PSP segment into BX (DOS 3.0 and later)
       if (d.major >= 3) {

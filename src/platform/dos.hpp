@@ -1,4 +1,4 @@
-// The emulated DOS: its services on interrupts 21h, 24h, 25h and 26h, the program
+// The emulated DOS: its services on interrupts 21h, 23h, 24h, 25h and 26h, the program
 // segment prefix and environment block, and the configuration the call-script
 // runner and the tests change (version, drives, program path).
 #pragma once
@@ -15,7 +15,8 @@ namespace kelter::platform {
 
 class Machine;
 
-// Power-on: vectors 21h, 24h, 25h and 26h, the PSP and the environment block.
+// Power-on: vectors 21h, 23h, 24h, 25h and 26h, the PSP, the environment block
+// and the memory chain.
 void install_dos(Machine& m);
 
 // As if the machine had booted that version: DOS's own critical-error
@@ -40,6 +41,29 @@ std::optional<std::string> dos_mount_folder(const std::string& host_path);
 // True when directory (canonical DOS form) exists inside the mount folder,
 // matching names without regard to case, and does not lead out of it.
 bool dos_directory_in_mount(const std::string& mount, const std::string& directory);
+
+// The end of the program, thrown out of the DOS call that ended it (4Ch, or
+// Ctrl-C through DOS's own int 23h handler): nothing after that call runs.
+// Whoever runs the program catches it; it is no std::exception, so that no
+// handler of faults takes it for one.
+struct ProgramEnd {
+  uint8_t code = 0;     // the return code in AL of 4Ch; 0 after Ctrl-C
+  bool ctrl_c = false;  // ended by Ctrl-C
+};
+
+// --- Console (dos_console.cpp) --------------------------------------------
+// Functions 01h-0Ch, by AH.
+void dos_console(Machine& m, Regs& r);
+
+// --- Memory blocks and the program's end (dos_memory.cpp) -----------------
+// Lays the chain of arena headers anew for the memory size in 0040:0013:
+// the environment, the program's block, the rest free.
+void dos_build_arena(Machine& m);
+// Functions 48h, 49h and 4Ah, by AH.
+void dos_memory(Machine& m, Regs& r);
+// Ends the program with a return code: gives back its blocks, puts DOS's own
+// int 23h and 24h handlers back, and throws ProgramEnd.
+[[noreturn]] void dos_end_program(Machine& m, uint8_t code, bool ctrl_c);
 
 // Service routines.
 void dos_int21(Machine& m, Regs& r);

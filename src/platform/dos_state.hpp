@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/layout.hpp"
 #include "platform/memory.hpp"
 
 namespace kelter::platform {
@@ -47,6 +48,12 @@ struct DosState {
   std::array<DriveState, kDriveCount> drives{};
   std::string program_path = "C:\\KELTER\\KELTER.EXE";
   FarPtr own_critical_handler;  // DOS's own int 24h handler, the prompt
+  FarPtr own_ctrl_c_handler;    // DOS's own int 23h handler: it ends the program
+  uint16_t psp = kPspSeg;       // the running program's PSP, owner of its blocks
+  // The second byte of an extended key that 01h, 06h, 07h or 08h gave as 00h.
+  uint8_t pending_scan = 0;
+  // What 4Dh answers: AH 00h for a normal end, 01h for Ctrl-C; AL the code.
+  uint16_t return_code = 0;
   // Each critical-error prompt DOS's own handler has shown, as its first line.
   std::vector<std::string> prompts;
 

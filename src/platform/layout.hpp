@@ -14,8 +14,12 @@ constexpr uint16_t kDriverSeg = 0x0300;       // resident drivers (the mouse dri
 constexpr uint16_t kEnvSeg = 0x07C0;          // the program's environment block
 constexpr uint16_t kPspSeg = 0x0800;          // the program segment prefix
 constexpr uint16_t kProgramCodeSeg = 0x0810;  // the program's own code (library routines)
-constexpr uint16_t kHostDataSeg = 0x0900;     // host runtime data
-constexpr uint16_t kHeapSeg = 0x1000;         // host heap: 1000:0000 up to the stack
+// DOS's memory chain: the environment's header first, the program's block
+// up to the end of its stack, then the free memory.
+constexpr uint16_t kArenaStart = kEnvSeg - 1;
+constexpr uint16_t kProgramEnd = 0x8000;   // first paragraph past the program's stack
+constexpr uint16_t kHostDataSeg = 0x0900;  // host runtime data
+constexpr uint16_t kHeapSeg = 0x1000;      // host heap: 1000:0000 up to the stack
 constexpr uint16_t kHeapEndSeg = 0x7000;
 constexpr uint16_t kStackSeg = 0x7000;  // the program's stack, 64 KiB
 constexpr uint16_t kStackTop = 0xFFFE;
@@ -79,6 +83,7 @@ constexpr uint8_t kIntPrinter = 0x17;
 constexpr uint8_t kIntTimeOfDay = 0x1A;
 constexpr uint8_t kIntUserTick = 0x1C;
 constexpr uint8_t kIntDos = 0x21;
+constexpr uint8_t kIntCtrlBreak = 0x23;
 constexpr uint8_t kIntCriticalError = 0x24;
 constexpr uint8_t kIntAbsRead = 0x25;
 constexpr uint8_t kIntAbsWrite = 0x26;

@@ -197,8 +197,9 @@ void Machine::enter(FarPtr target, Regs& r, bool from_int) {
   try {
     as_current([&] { fn(r); });
   } catch (...) {
-    // A routine that gives up (a wait for a key that cannot come) unwinds
-    // through here: the machine is left as its caller had it.
+    // A routine that gives up (a wait for a key that cannot come) or does
+    // not return (the program ended inside it) unwinds through here: the
+    // machine is left as a return would leave it.
     --cpu_.depth;
     cpu_.sp = static_cast<uint16_t>(frame_sp + (ret == NativeReturn::Iret ? 6 : 4));
     cpu_.interrupts_enabled = caller_if;

@@ -130,6 +130,8 @@ void add_system_directives(DirectiveTable& t) {
     expect_args(a, 1, 1, ":memsize N");
     c.session.machine.mem().write16(kBiosDataSeg, kBdaMemorySize,
                                     static_cast<uint16_t>(parse_dec(a[0], 1, 1024)));
+    // DOS's memory chain ends at the new top of memory: laid anew.
+    dos_build_arena(c.session.machine);
   };
 
   t["exe"] = [](DirectiveContext& c, const DirectiveArgs& a) {

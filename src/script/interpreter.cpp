@@ -112,7 +112,7 @@ int Interpreter::run(std::istream& in) {
       err_.flush();
       return 2;
     }
-    if (!run_line(line, ++number)) return 2;
+    if (!run_line(line, ++number)) return end_ ? exit_status(*end_) : 2;
   }
 }
 
@@ -122,11 +122,14 @@ bool Interpreter::run_line(const std::string& line, int number) {
   constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
   bool failed = false;
   std::string error;
+  end_.reset();
   try {
     if (number == 1 && line.starts_with(kByteOrderMark))
       statement(line.substr(kByteOrderMark.size()));
     else
       statement(line);
+  } catch (const platform::ProgramEnd& e) {
+    end_ = e;
   } catch (const ScriptError& e) {
     failed = true;
     error = e.what();
@@ -147,6 +150,11 @@ bool Interpreter::run_line(const std::string& line, int number) {
     // Messages repeat the script's own bytes: shown escaped, so that no
     // control sequence reaches the terminal.
     err_ << "error: line " << number << ": " << shown(error) << "\n";
+    err_.flush();
+    return false;
+  }
+  if (end_) {
+    if (end_->ctrl_c) err_ << "line " << number << ": the program was ended by Ctrl-C\n";
     err_.flush();
     return false;
   }

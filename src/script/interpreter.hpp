@@ -9,6 +9,7 @@
 
 #include "host/value.hpp"
 #include "library/session.hpp"
+#include "platform/dos.hpp"
 #include "script/directives.hpp"
 #include "script/lexer.hpp"
 
@@ -23,11 +24,19 @@ class Interpreter {
   Interpreter& operator=(const Interpreter&) = delete;
 
   // Runs the statements of a stream; 0 when all ran, 2 after a script error
-  // (reported as "error: line N: message" on the error stream).
+  // (reported as "error: line N: message" on the error stream), or the
+  // status of the program's end (see exit_status) when a line ended it.
   int run(std::istream& in);
   // Runs one statement as line `number` of a script: a script error is
-  // reported on the error stream as run() reports it; false after one.
+  // reported on the error stream as run() reports it; false after one, and
+  // after a line that ended the program.
   bool run_line(const std::string& line, int number);
+  // How the last line that ended the program ended it; nullopt while none
+  // has. The program ends with DOS function 4Ch or with Ctrl-C.
+  const std::optional<platform::ProgramEnd>& program_end() const { return end_; }
+  // The exit status of a run the program ended: its return code, or 130 for
+  // Ctrl-C, as a shell reports a command that an interrupt ended.
+  static int exit_status(const platform::ProgramEnd& e) { return e.ctrl_c ? 130 : e.code; }
   // Runs one statement; throws ScriptError (also for a line longer than
   // kMaxLine and when memory runs out).
   void statement(const std::string& line);
@@ -78,6 +87,7 @@ class Interpreter {
   size_t pos_ = 0;
   bool escape_messages_ = true;
   int depth_ = 0;  // expressions open in the parse of this statement
+  std::optional<platform::ProgramEnd> end_;
 };
 
 }  // namespace kelter::script

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # kelter tui in a real terminal: a typed call changes the screen above and
-# prints its result below; the history brings a line back; Ctrl-D leaves.
+# prints its result below; the history brings a line back; the program's
+# end is said and the session goes on; Ctrl-D leaves.
 source "$(dirname "$0")/lib.sh"
 script=$(mktemp)
 trap 'rm -f "$script"; cleanup' EXIT
@@ -19,6 +20,11 @@ wait_for "Käse"
 keys Up
 wait_for '> PRNT(0, 0, "Käse", 0x4F)'
 keys Escape
+# The program's end is said, and the session goes on.
+keys ':int 21 AX=4C05' Enter
+wait_for "the program ended with return code 5; the session goes on"
+keys 'LEN("abcd") + 38' Enter
+wait_for "42"
 sleep 0.2
 keys C-d
 wait_for "EXITED rc=0"
