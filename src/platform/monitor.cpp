@@ -18,6 +18,13 @@ Screen capture_screen(const Machine& m, std::optional<int> page) {
   Screen s;
   const uint8_t mode = mem.read8(kBiosDataSeg, kBdaVideoMode);
   s.mono = mode == 7;
+  // The EGA, VGA and MCGA take the switch from their attribute controller
+  // (set with 10h AX=1003h); the earlier cards from bit 5 of the
+  // mode-control register, as the BIOS keeps it in 0040:0065.
+  const Adapter a = m.adapter();
+  const bool attr_ctl = a == Adapter::Ega || a == Adapter::EgaMono || a == Adapter::Vga ||
+                        a == Adapter::VgaMono || a == Adapter::Mcga;
+  s.blink = attr_ctl ? m.dev().video.blink : (mem.read8(kBiosDataSeg, kBdaCrtModeReg) & 0x20) != 0;
   s.cols = std::clamp<int>(mem.read16(kBiosDataSeg, kBdaColumns), 1, kMaxCols);
   s.rows = std::clamp<int>(mem.read8(kBiosDataSeg, kBdaRows) + 1, 1, kMaxRows);
   const uint16_t seg = s.mono ? kMonoTextSeg : kColourTextSeg;
