@@ -128,6 +128,11 @@ TEST_F(PictureTest, MonochromeAttributesAndBrightBackgrounds) {
   PictureOptions bright;
   bright.bright_background = true;
   expect_cell(render_picture(screen_, font_, bright), 0, 0, 'B', 0xFFFF55, 0x5555FF);
+  // Without the option the picture follows the card's switch.
+  expect_cell(render_picture(screen_, font_), 0, 0, 'B', 0xFFFF55, 0x0000AA);
+  screen_.blink = false;
+  expect_cell(render_picture(screen_, font_), 0, 0, 'B', 0xFFFF55, 0x5555FF);
+  EXPECT_EQ(screen_html(screen_).find("class=\"b\""), std::string::npos);
 }
 
 TEST_F(PictureTest, ShotOfAScriptAsPngAndText) {
