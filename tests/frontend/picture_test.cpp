@@ -176,6 +176,21 @@ TEST_F(PictureTest, ShotOfAScriptAsPngAndText) {
   std::remove(script.c_str());
 }
 
+TEST_F(PictureTest, ShotFollowsTheBlinkSwitchTheScriptSets) {
+  const std::string script = temp_path("blink.kel");
+  {
+    std::ofstream s(script);
+    s << ":poke B800:0000 42 9E\n:int 10 AX=1003 BX=0000\n";
+  }
+  ShotOptions o;
+  o.script = script;
+  o.output = temp_path("blink.png");
+  ASSERT_EQ(run_shot(o), 0);
+  expect_cell(read_png(o.output), 0, 0, 'B', 0xFFFF55, 0x5555FF);
+  std::remove(o.output.c_str());
+  std::remove(script.c_str());
+}
+
 TEST(Picture, HtmlEscapesAndColours) {
   platform::Screen s;
   s.cells.assign(25 * 80, platform::Cell{' ', 0x07});
