@@ -211,8 +211,10 @@ void Machine::video_set_mode(uint8_t mode, bool clear) {
   const uint8_t height = char_height(a, mode, flags);
   if (height != 0) mem_.write16(kBiosDataSeg, kBdaCharHeight, height);
   // The attribute controller starts each mode blinking, with its palette
-  // unless a program turned the default palette loading off (12h BL=31h).
+  // unless a program turned the default palette loading off (12h BL=31h);
+  // the screen is refreshed again.
   dev_.video.blink = true;
+  dev_.video.refresh_off = false;
   if ((flags & 0x08) == 0 || !is_vga(a)) video_load_default_palette();
   if (clear) {
     const uint16_t seg = mono ? kMonoTextSeg : kColourTextSeg;

@@ -55,6 +55,11 @@ Screen capture_screen(const Machine& m, std::optional<int> page) {
     s.cursor_row = rel / s.cols;
     s.cursor_col = rel % s.cols;
   }
+  // With its refresh switched off (12h BL=36h) the card shows a black screen.
+  if (m.dev().video.refresh_off) {
+    std::fill(s.cells.begin(), s.cells.end(), Cell{' ', 0x00});
+    s.cursor_shown = false;
+  }
   return s;
 }
 

@@ -151,6 +151,16 @@ TEST(VideoAlternateSelect, VgaFunctionsAnswerTwelveHexAndOthersLeaveTheRegisters
   video(m, 0x1200, 0x0031);
   video(m, 0x0003);
   EXPECT_EQ(video(m, 0x1007, 0x0001).bh(), 0x01);
+  // Refresh off shows a black screen until it is on again or a mode is set.
+  m.mem().write16(kColourTextSeg, 0, 0x1F41);
+  video(m, 0x1201, 0x0036);
+  EXPECT_EQ(capture_screen(m).at(0, 0), (Cell{' ', 0x00}));
+  EXPECT_FALSE(capture_screen(m).cursor_shown);
+  video(m, 0x1200, 0x0036);
+  EXPECT_EQ(capture_screen(m).at(0, 0), (Cell{'A', 0x1F}));
+  video(m, 0x1201, 0x0036);
+  video(m, 0x0003);
+  EXPECT_TRUE(capture_screen(m).cursor_shown);
 }
 
 TEST(VideoPalette, TheBlinkSwitchReachesTheScreenOnEveryCard) {
