@@ -160,8 +160,8 @@ void Machine::video_palette(Regs& r) {
 // vector 1Fh (upper half of the graphics characters), 1 the vector 43h, 2 the
 // 8 x 14 set, 3 the 8 x 8 set, 4 its upper half, 5 the 9-dot replacements of
 // the 8 x 14 set, 6 the 8 x 16 set, 7 the 9-dot replacements of the 8 x 16
-// set. The loading functions (AL=00h-24h) change fonts the text front-ends
-// do not draw and are left unanswered, as is a BH the card lacks.
+// set; the MCGA has no 9-dot sets, the EGA no 16-line ones. The loading functions (AL=00h-24h)
+// change fonts the text front-ends do not draw and are left unanswered, as is a BH the card lacks.
 void Machine::video_font(Regs& r) {
   const Adapter a = dev_.video.adapter;
   if (!keeps_rows(a) || r.al() != 0x30) return;
@@ -184,6 +184,7 @@ void Machine::video_font(Regs& r) {
       font = {kVideoRomSeg, kRomFont8x8Top};
       break;
     case 5:
+      if (a == Adapter::Mcga) return;
       font = {kVideoRomSeg, kRomFont9x14};
       break;
     case 6:
