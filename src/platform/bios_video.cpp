@@ -294,6 +294,9 @@ void Machine::bios_video(Regs& r) {
       r.dx = mem_.read16(kBiosDataSeg, cursor_slot(r.bh()));
       r.cx = mem_.read16(kBiosDataSeg, kBdaCursorType);
       break;
+    case 0x04:  // light pen: the cards with a light pen input answer AH=0, not triggered
+      if (has_light_pen(dev_.video.adapter)) r.set_ah(0);
+      break;
     case 0x05:  // select active display page AL; a page the mode lacks is ignored
       set_display_page(r.al());
       break;
@@ -320,6 +323,13 @@ void Machine::bios_video(Regs& r) {
       }
       break;
     }
+    case 0x0B:  // colour select: BH=0 border (text) or background, BH=1 palette of modes 4 and 5
+      video_colour_select(r);
+      break;
+    case 0x0C:  // write pixel
+    case 0x0D:  // read pixel
+      video_pixel(r, r.ah() == 0x0C);
+      break;
     case 0x0E:  // teletype output of AL on the active page, the cells keep their attributes
       video_teletype(mem_.read8(kBiosDataSeg, kBdaActivePage), r.al(), -1);
       break;

@@ -31,6 +31,11 @@ constexpr bool is_vga(Adapter a) {
 constexpr bool has_display_combination(Adapter a) {
   return a == Adapter::Mcga || is_vga(a);
 }
+// The cards with a light pen input (function 04h); the VGA and MCGA have none.
+constexpr bool has_light_pen(Adapter a) {
+  return a == Adapter::Mda || a == Adapter::Hercules || a == Adapter::Cga || a == Adapter::Ega ||
+         a == Adapter::EgaMono;
+}
 // The cards whose BIOS keeps the rows on screen (0040:0084) and the
 // character height (0040:0085).
 constexpr bool keeps_rows(Adapter a) {

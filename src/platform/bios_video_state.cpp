@@ -155,6 +155,27 @@ void Machine::video_palette(Regs& r) {
   }
 }
 
+// Function 0Bh, kept in 0040:0066 as the CGA's colour-select register: BH=0
+// BL bits 0-3 the border of the text modes (the background of modes 4 and
+// 5), bit 4 the intensity of modes 4 and 5; BH=1 BL bit 0 the palette of
+// modes 4 and 5 (0 green/red/brown, 1 cyan/magenta/white). The EGA and VGA
+// take the border into their overscan register in the text modes. Any other
+// BH is no choice of the function: nothing changes. The MDA and the
+// Hercules card have no colour-select register: nothing changes there either.
+void Machine::video_colour_select(const Regs& r) {
+  if (dev_.video.adapter == Adapter::Mda || dev_.video.adapter == Adapter::Hercules) return;
+  const uint8_t select = mem_.read8(kBiosDataSeg, kBdaCrtPalette);
+  if (r.bh() == 0) {
+    mem_.write8(kBiosDataSeg, kBdaCrtPalette,
+                static_cast<uint8_t>((select & 0xE0) | (r.bl() & 0x1F)));
+    if (has_ega_bios(dev_.video.adapter) && is_text_mode(mem_.read8(kBiosDataSeg, kBdaVideoMode)))
+      dev_.video.overscan = static_cast<uint8_t>((r.bl() & 0x07) | ((r.bl() & 0x08) << 1));
+  } else if (r.bh() == 1) {
+    mem_.write8(kBiosDataSeg, kBdaCrtPalette,
+                static_cast<uint8_t>((select & ~0x20) | ((r.bl() & 1) << 5)));
+  }
+}
+
 // Function 11h AL=30h (EGA, VGA, MCGA): CX the scan lines per character, DL
 // the rows on screen less one, ES:BP the character set BH names: 0 the
 // vector 1Fh (upper half of the graphics characters), 1 the vector 43h, 2 the

@@ -248,6 +248,8 @@ class Machine {
   void video_teletype(uint8_t page, uint8_t ch, int attr);
   void video_write_string(Regs& r);
   void video_palette(Regs& r);
+  void video_colour_select(const Regs& r);
+  void video_pixel(Regs& r, bool write);
   void video_font(Regs& r);
   void video_alternate_select(Regs& r);
   void video_state_info(Regs& r);

@@ -322,5 +322,54 @@ TEST(VideoStateInfo, TheTableDescribesTheCurrentMode) {
   }
 }
 
+TEST(VideoGraphics, PixelsInTheInterleavedMemory) {
+  const struct {
+    uint8_t mode;
+    uint16_t x, y;
+    uint8_t colour;
+    uint16_t off;  // in B800h
+    uint8_t byte;  // after the write into a zero byte
+  } cases[] = {
+      {4, 0, 0, 3, 0x0000, 0xC0},     {4, 3, 0, 2, 0x0000, 0x02}, {4, 5, 1, 1, 0x2001, 0x10},
+      {5, 319, 199, 3, 0x3F3F, 0x03}, {6, 0, 2, 1, 0x0050, 0x80}, {6, 639, 1, 1, 0x204F, 0x01},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.mode * 1000 + c.x);
+    Machine m;
+    video(m, c.mode);
+    video(m, static_cast<uint16_t>(0x0C00 | c.colour), 0, c.x, c.y);
+    EXPECT_EQ(m.mem().read8(kColourTextSeg, c.off), c.byte);
+    EXPECT_EQ(video(m, 0x0D00, 0, c.x, c.y).al(), c.colour);
+    video(m, static_cast<uint16_t>(0x0C80 | c.colour), 0, c.x, c.y);  // XOR: back to 0
+    EXPECT_EQ(m.mem().read8(kColourTextSeg, c.off), 0);
+  }
+  // Off the screen, and in a text mode: nothing written, AL as it was.
+  Machine m;
+  video(m, 0x0004);
+  EXPECT_EQ(video(m, 0x0D55, 0, 320, 0).al(), 0x55);
+  video(m, 0x0C03, 0, 0, 200);
+  video(m, 0x0003);
+  video(m, 0x0C03, 0, 0, 0);
+  EXPECT_EQ(m.mem().read16(kColourTextSeg, 0), 0x0720);
+  EXPECT_EQ(video(m, 0x0D55).al(), 0x55);
+}
+
+TEST(VideoGraphics, ColourSelectAndLightPen) {
+  Machine m;
+  video(m, 0x0B00, 0x0019);  // border 9 and intensity
+  EXPECT_EQ(m.mem().read8(kBiosDataSeg, kBdaCrtPalette), 0x39);
+  EXPECT_EQ(m.dev().video.overscan, 0x11);  // light blue as an EGA colour
+  video(m, 0x0B00, 0x0100);                 // palette 0
+  EXPECT_EQ(m.mem().read8(kBiosDataSeg, kBdaCrtPalette), 0x19);
+  video(m, 0x0B00, 0x0207);  // no such choice
+  EXPECT_EQ(m.mem().read8(kBiosDataSeg, kBdaCrtPalette), 0x19);
+  EXPECT_EQ(video(m, 0x0455).ax, 0x0455);  // the VGA has no light pen
+  m.set_adapter(Adapter::Cga);
+  EXPECT_EQ(video(m, 0x0455).ax, 0x0055);  // not triggered
+  m.set_adapter(Adapter::Mda);
+  video(m, 0x0B00, 0x0001);
+  EXPECT_EQ(m.mem().read8(kBiosDataSeg, kBdaCrtPalette), 0x30);
+}
+
 }  // namespace
 }  // namespace kelter::platform
