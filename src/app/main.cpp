@@ -92,8 +92,9 @@ struct TerminalFlags {
                     "terminal colours: 16 (the terminal's palette), true (24-bit, the exact "
                     "text palette) or auto (true when COLORTERM says so)")
         ->check(CLI::IsMember({"auto", "16", "true"}));
-    cmd->add_flag("--bright-bg", bright_background,
-                  "attribute bit 7 brightens the background instead of blinking");
+    cmd->add_flag(
+        "--bright-bg", bright_background,
+        "attribute bit 7 always brightens the background (default: as the program switches it)");
   }
   kelter::frontend::ColourChoice choice() const {
     using kelter::frontend::ColourChoice;
@@ -147,8 +148,9 @@ int run_command(int argc, char** argv) {
   auto* text_flag = shot->add_flag("--text", shot_text, "write the page as UTF-8 text");
   shot->add_flag("--html", shot_html, "write the page as an HTML page with its colours")
       ->excludes(text_flag);
-  shot->add_flag("--bright-bg", shot_opt.bright_background,
-                 "attribute bit 7 brightens the background (instead of blinking)");
+  shot->add_flag(
+      "--bright-bg", shot_opt.bright_background,
+      "attribute bit 7 always brightens the background (default: as the program switches it)");
   shot->add_flag("--cursor", shot_opt.cursor, "draw the hardware cursor");
   std::string demo_keys;
   auto* demo_keys_opt = shot->add_option(

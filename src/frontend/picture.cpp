@@ -26,7 +26,8 @@ Image render_picture(const platform::Screen& s, const PsfFont& f, const PictureO
   for (int r = 0; r < s.rows; ++r)
     for (int c = 0; c < s.cols; ++c) {
       const platform::Cell& cell = s.at(r, c);
-      const CellStyle st = style_of(cell.attr, s.mono, o.bright_background);
+      const CellStyle st =
+          style_of(cell.attr, s.mono, bright_background_of(s, o.bright_background));
       const uint32_t fg = palette_rgb(st.fg), bg = palette_rgb(st.bg);
       const bool line_char = cell.ch >= 0xC0 && cell.ch <= 0xDF;
       const bool cursor = o.cursor && s.cursor_shown && s.cursor_row == r && s.cursor_col == c;
@@ -95,7 +96,7 @@ std::string screen_html(const platform::Screen& s, bool bright_background) {
     int c = 0;
     while (c < s.cols) {
       const uint8_t attr = s.at(r, c).attr;
-      const CellStyle st = style_of(attr, s.mono, bright_background);
+      const CellStyle st = style_of(attr, s.mono, bright_background_of(s, bright_background));
       out += "<span" + std::string(st.blink ? " class=\"b\"" : "") +
              " style=\"color:" + hex(palette_rgb(st.fg)) +
              ";background:" + hex(palette_rgb(st.bg)) +

@@ -23,8 +23,8 @@ struct Image {
 };
 
 struct PictureOptions {
-  bool bright_background = false;
-  bool cursor = false;  // draw the hardware cursor (the last two lines of its cell)
+  bool bright_background = false;  // bit 7 brightens whatever the screen's blink switch
+  bool cursor = false;             // draw the hardware cursor (the last two lines of its cell)
 };
 
 // Cells are the font's width, plus the ninth column that VGA adds to an

@@ -155,7 +155,8 @@ void TerminalRenderer::move_to(std::string& out, int row, int col, const platfor
       bool ok = true;
       for (int c = cur_col_; c < col && ok; ++c) {
         const platform::Cell& cell = s.at(row, c);
-        const CellStyle st = style_of(cell.attr, s.mono, opt_.bright_background);
+        const CellStyle st =
+            style_of(cell.attr, s.mono, bright_background_of(s, opt_.bright_background));
         ok = st == style_;
         again += glyph(cell, st);
       }
@@ -169,14 +170,17 @@ void TerminalRenderer::move_to(std::string& out, int row, int col, const platfor
 
 std::string TerminalRenderer::frame(const platform::Screen& s, int top) {
   std::string out;
+  // A change of the blink switch restyles every cell with bit 7: all are drawn again.
+  const bool bright = bright_background_of(s, opt_.bright_background);
   const bool full = last_.size() != s.cells.size() || last_rows_ != s.rows ||
-                    last_cols_ != s.cols || last_top_ != top || last_mono_ != s.mono;
+                    last_cols_ != s.cols || last_top_ != top || last_mono_ != s.mono ||
+                    last_bright_ != bright;
   for (int r = 0; r < s.rows; ++r) {
     for (int c = 0; c < s.cols; ++c) {
       const auto i = static_cast<size_t>(r * s.cols + c);
       if (!full && last_[i] == s.cells[i]) continue;
       move_to(out, r, c, s, top);
-      const CellStyle st = style_of(s.cells[i].attr, s.mono, opt_.bright_background);
+      const CellStyle st = style_of(s.cells[i].attr, s.mono, bright);
       set_style(out, st);
       out += glyph(s.cells[i], st);
       ++cur_col_;
@@ -190,6 +194,7 @@ std::string TerminalRenderer::frame(const platform::Screen& s, int top) {
   last_cols_ = s.cols;
   last_top_ = top;
   last_mono_ = s.mono;
+  last_bright_ = bright;
   if (s.cursor_shown) {
     move_to(out, s.cursor_row, s.cursor_col, s, top);
     if (cursor_visible_ != true) out += "\x1b[?25h";

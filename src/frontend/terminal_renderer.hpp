@@ -20,8 +20,9 @@ enum class ColourDepth {
 
 struct RenderOptions {
   ColourDepth depth = ColourDepth::Ansi16;
-  // Attribute bit 7 makes the background bright instead of blinking, as a
-  // program gets it by switching the adapter's blink enable off.
+  // Attribute bit 7 makes the background bright instead of blinking on
+  // every screen. Without it the screen's own switch decides, as a program
+  // sets it on the emulated card (BIOS 10h AX=1003h).
   bool bright_background = false;
 };
 
@@ -40,6 +41,11 @@ struct CellStyle {
 // The style of an attribute byte: colour attributes, or in mode 7 the
 // monochrome monitor's (normal, intense, underline, reverse, invisible).
 CellStyle style_of(uint8_t attr, bool mono, bool bright_background);
+// Whether attribute bit 7 brightens the background of screen s: always with
+// the override, otherwise when the emulated card's blinking is switched off.
+inline bool bright_background_of(const platform::Screen& s, bool override_bright) {
+  return override_bright || !s.blink;
+}
 
 // The RGB colour of a palette index of the standard text palette.
 uint32_t palette_rgb(uint8_t index);
@@ -69,6 +75,7 @@ class TerminalRenderer {
   std::vector<platform::Cell> last_;
   int last_rows_ = 0, last_cols_ = 0, last_top_ = -1;
   bool last_mono_ = false;
+  bool last_bright_ = false;
   // What the terminal is known to be in: cursor position (-1 unknown),
   // current rendition, cursor visibility.
   int cur_row_ = -1, cur_col_ = -1;

@@ -87,6 +87,17 @@ struct Video {
   uint32_t mono_status_reads = 0;
   // The display combination the VGA and MCGA BIOS report: alternate << 8 | active.
   uint16_t display_combination = 0;
+  // The EGA and VGA attribute controller: sixteen palette registers, the
+  // overscan (border) colour, and bit 3 of its mode control register: true
+  // when attribute bit 7 blinks, false when it brightens the background.
+  std::array<uint8_t, 16> palette{};
+  uint8_t overscan = 0;
+  bool blink = true;
+  // The VGA and MCGA colour table (DAC): 256 entries of red, green, blue, six bits each.
+  std::array<uint8_t, 256 * 3> dac{};
+  bool refresh_off = false;     // the screen is blanked (function 12h BL=36h)
+  bool addressing_off = false;  // the card ignores the processor (function 12h BL=32h)
+  uint32_t bells = 0;           // beeps the teletype has sounded (character 07h)
   void reset() { *this = Video{}; }
 
   // The status port (3BAh on the monochrome side, 3DAh on the colour side).

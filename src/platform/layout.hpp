@@ -25,6 +25,7 @@ constexpr uint16_t kStackSeg = 0x7000;  // the program's stack, 64 KiB
 constexpr uint16_t kStackTop = 0xFFFE;
 constexpr uint16_t kMonoTextSeg = 0xB000;    // mode 7 text memory, 32 KiB
 constexpr uint16_t kColourTextSeg = 0xB800;  // colour text memory, 32 KiB
+constexpr uint16_t kVideoRomSeg = 0xC000;    // EGA and VGA BIOS: fonts and tables
 constexpr uint16_t kBiosRomSeg = 0xF000;     // BIOS services live here
 constexpr uint32_t kTextMemorySize = 0x8000;
 constexpr uint16_t kTextRowBytes = 160;    // 80 cells of character and attribute
@@ -60,8 +61,12 @@ constexpr uint16_t kBdaCrtcBase = 0x63;      // word: CRT controller index port
 constexpr uint16_t kBdaCrtModeReg = 0x65;    // byte: last mode-control register value
 constexpr uint16_t kBdaTickCount = 0x6C;     // dword: timer ticks since midnight
 constexpr uint16_t kBdaMidnight = 0x70;      // byte: midnight passed
+constexpr uint16_t kBdaCrtPalette = 0x66;    // byte: last colour-select register value
 constexpr uint16_t kBdaRows = 0x84;          // byte: rows on screen minus one
+constexpr uint16_t kBdaCharHeight = 0x85;    // word: scan lines per character
 constexpr uint16_t kBdaEgaInfo = 0x87;       // byte: EGA information
+constexpr uint16_t kBdaEgaSwitches = 0x88;   // byte: feature bits << 4 | EGA switches
+constexpr uint16_t kBdaVgaFlags = 0x89;      // byte: VGA flags (active, lines, summing)
 
 // Program segment prefix offsets.
 constexpr uint16_t kPspTopOfMemory = 0x02;  // word: first segment beyond the program's memory

@@ -260,6 +260,17 @@ class Machine {
   void video_power_on();
   void video_map_crtc(uint8_t mode);
   void video_sync_cursor();
+  void video_set_cursor_shape(uint16_t shape);
+  void video_scroll(const Regs& r, bool up);
+  void video_teletype(uint8_t page, uint8_t ch, int attr);
+  void video_write_string(Regs& r);
+  void video_palette(Regs& r);
+  void video_colour_select(const Regs& r);
+  void video_pixel(Regs& r, bool write);
+  void video_font(Regs& r);
+  void video_alternate_select(Regs& r);
+  void video_state_info(Regs& r);
+  void video_load_default_palette();
   uint8_t port_in(uint16_t port);
   void port_out(uint16_t port, uint8_t v);
 

@@ -18,6 +18,13 @@ Screen capture_screen(const Machine& m, std::optional<int> page) {
   Screen s;
   const uint8_t mode = mem.read8(kBiosDataSeg, kBdaVideoMode);
   s.mono = mode == 7;
+  // The EGA, VGA and MCGA take the switch from their attribute controller
+  // (set with 10h AX=1003h); the earlier cards from bit 5 of the
+  // mode-control register, as the BIOS keeps it in 0040:0065.
+  const Adapter a = m.adapter();
+  const bool attr_ctl = a == Adapter::Ega || a == Adapter::EgaMono || a == Adapter::Vga ||
+                        a == Adapter::VgaMono || a == Adapter::Mcga;
+  s.blink = attr_ctl ? m.dev().video.blink : (mem.read8(kBiosDataSeg, kBdaCrtModeReg) & 0x20) != 0;
   s.cols = std::clamp<int>(mem.read16(kBiosDataSeg, kBdaColumns), 1, kMaxCols);
   s.rows = std::clamp<int>(mem.read8(kBiosDataSeg, kBdaRows) + 1, 1, kMaxRows);
   const uint16_t seg = s.mono ? kMonoTextSeg : kColourTextSeg;
@@ -47,6 +54,11 @@ Screen capture_screen(const Machine& m, std::optional<int> page) {
     s.cursor_shown = true;
     s.cursor_row = rel / s.cols;
     s.cursor_col = rel % s.cols;
+  }
+  // With its refresh switched off (12h BL=36h) the card shows a black screen.
+  if (m.dev().video.refresh_off) {
+    std::fill(s.cells.begin(), s.cells.end(), Cell{' ', 0x00});
+    s.cursor_shown = false;
   }
   return s;
 }

@@ -20,6 +20,7 @@ struct Screen {
   int rows = 25;
   int cols = 80;
   bool mono = false;        // mode 7: monochrome attributes
+  bool blink = true;        // attribute bit 7 blinks; false: it brightens the background
   std::vector<Cell> cells;  // rows * cols, row by row
   bool cursor_shown = false;
   int cursor_row = 0;

@@ -128,6 +128,11 @@ TEST_F(PictureTest, MonochromeAttributesAndBrightBackgrounds) {
   PictureOptions bright;
   bright.bright_background = true;
   expect_cell(render_picture(screen_, font_, bright), 0, 0, 'B', 0xFFFF55, 0x5555FF);
+  // Without the option the picture follows the card's switch.
+  expect_cell(render_picture(screen_, font_), 0, 0, 'B', 0xFFFF55, 0x0000AA);
+  screen_.blink = false;
+  expect_cell(render_picture(screen_, font_), 0, 0, 'B', 0xFFFF55, 0x5555FF);
+  EXPECT_EQ(screen_html(screen_).find("class=\"b\""), std::string::npos);
 }
 
 TEST_F(PictureTest, ShotOfAScriptAsPngAndText) {
@@ -168,6 +173,21 @@ TEST_F(PictureTest, ShotOfAScriptAsPngAndText) {
   std::getline(t0, line1);
   std::remove(o.output.c_str());
   EXPECT_EQ(line1.substr(0, 5), " W\xC3\xA4 ");
+  std::remove(script.c_str());
+}
+
+TEST_F(PictureTest, ShotFollowsTheBlinkSwitchTheScriptSets) {
+  const std::string script = temp_path("blink.kel");
+  {
+    std::ofstream s(script);
+    s << ":poke B800:0000 42 9E\n:int 10 AX=1003 BX=0000\n";
+  }
+  ShotOptions o;
+  o.script = script;
+  o.output = temp_path("blink.png");
+  ASSERT_EQ(run_shot(o), 0);
+  expect_cell(read_png(o.output), 0, 0, 'B', 0xFFFF55, 0x5555FF);
+  std::remove(o.output.c_str());
   std::remove(script.c_str());
 }
 

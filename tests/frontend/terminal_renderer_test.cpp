@@ -115,6 +115,35 @@ TEST(TerminalRenderer, SendsOnlyWhatChanged) {
   expect_shows(vt, s);
 }
 
+TEST(TerminalRenderer, BitSevenFollowsTheScreensBlinkSwitchUnlessOverridden) {
+  const struct {
+    bool screen_blinks, override_bright;
+    int bg;  // SGR of the background of attribute 9Eh
+    bool blink;
+  } cases[] = {
+      {true, false, 44, true},
+      {false, false, 104, false},
+      {true, true, 104, false},
+      {false, true, 104, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.screen_blinks * 2 + c.override_bright);
+    platform::Screen s = blank_screen();
+    s.at(3, 4) = {'B', 0x9E};
+    RenderOptions o;
+    o.bright_background = c.override_bright;
+    TerminalRenderer r(o);
+    Vt vt(25, 80);
+    vt.feed(r.frame(s));
+    // The switch turned with no cell changed: the cell is drawn again.
+    s.blink = c.screen_blinks;
+    vt.feed(r.frame(s));
+    EXPECT_EQ(vt.at(3, 4).bg, c.bg);
+    EXPECT_EQ(vt.at(3, 4).blink, c.blink);
+    EXPECT_EQ(vt.at(3, 4).fg, 93);
+  }
+}
+
 TEST(TerminalRenderer, ShowsAndHidesTheCursorOnlyWhenItChanges) {
   platform::Screen s = blank_screen();
   TerminalRenderer r;

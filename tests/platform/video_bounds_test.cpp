@@ -78,6 +78,12 @@ TEST(VideoBounds, EveryCallEndsAndStaysInTheTextMemory) {
        0x0370, 0xFFFF},
       {"0Ah FFFFh times", Adapter::Vga, 3, 0x0800, 0x1000, 24, 0, 0x0000, 0x0A41, 0, 0xFFFF},
       {"08h past the memory", Adapter::Vga, 3, 0xFFFF, 0xFFFF, 24, 7, 0xFFFF, 0x0800, 0x0700, 0},
+      // Write string: FFFFh characters from 0000:0000 on, with the wraps and
+      // scrolls they bring, on pages whose cells lie past the memory.
+      {"13h FFFFh characters, FFFFh columns", Adapter::Vga, 3, 0xFFFF, 0x1000, 24, 0, 0x1800,
+       0x1301, 0x0070, 0xFFFF},
+      {"13h pairs on page 7 of FFFFh bytes", Adapter::Vga, 3, 80, 0xFFFF, 49, 7, 0x3100, 0x1303,
+       0x0070, 0xFFFF},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
