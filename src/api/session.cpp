@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "api/session_impl.hpp"
+#include "platform/clock.hpp"
 #include "script/lexer.hpp"
 
 namespace kelter {
@@ -99,6 +100,10 @@ Result Session::call(std::string_view name, const std::vector<Arg>& args) {
     return Result::failure(ErrorKind::HostFault, upper + ": the program ended with return code " +
                                                      std::to_string(e.code) +
                                                      (e.ctrl_c ? " (Ctrl-C)" : ""));
+  } catch (const platform::NoKeyComing& e) {
+    // A read that waits for a key with none queued and no front-end to type
+    // one: the call gives up, as a script's statement does.
+    return Result::failure(ErrorKind::ScriptError, upper + ": " + e.what());
   } catch (const std::bad_alloc&) {
     throw;
   } catch (const std::exception& e) {
