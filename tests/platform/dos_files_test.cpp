@@ -4,9 +4,11 @@
 #include "platform/dos_files.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -568,6 +570,28 @@ TEST_F(DosFiles, FullDisketteTakesWhatFits) {
   EXPECT_EQ(call(0x3600).bx, 354);
   EXPECT_FALSE(path_call(0x3900, "DIR").cf());
   EXPECT_EQ(call(0x3600).bx, 353);  // the folder's cluster
+}
+
+TEST_F(DosFiles, AWriteTheHostRefusesIsAnError) {
+  const fs::path dir = mount_host();
+  const uint16_t h = create("BIG.DAT");
+  // The host takes no file over 1000 bytes, as a full disk would.
+  rlimit old{};
+  ::getrlimit(RLIMIT_FSIZE, &old);
+  const auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit small = old;
+  small.rlim_cur = 1000;
+  ::setrlimit(RLIMIT_FSIZE, &small);
+  const Regs first = write(h, std::string(1500, 'x'));
+  const Regs second = write(h, "more");
+  ::setrlimit(RLIMIT_FSIZE, &old);
+  std::signal(SIGXFSZ, old_handler);
+  EXPECT_FALSE(first.cf());
+  EXPECT_EQ(first.ax, 1000);  // what the host took
+  EXPECT_TRUE(second.cf());
+  EXPECT_EQ(second.ax, kErrWriteFault);
+  close(h);
+  EXPECT_EQ(fs::file_size(dir / "BIG.DAT"), 1000u);
 }
 
 }  // namespace
