@@ -673,6 +673,12 @@ void commit(Machine& m, Regs& r) {
 }  // namespace
 
 void dos_file_function(Machine& m, Regs& r) {
+  // The extended error came with DOS 3.0, commit with 3.30: before them the
+  // functions are unknown and answer AL = 00h.
+  const DosState& d = m.dos();
+  const bool before = (r.ah() == 0x59 && d.major < 3) ||
+                      (r.ah() == 0x68 && (d.major < 3 || (d.major == 3 && d.minor < 30)));
+  if (before) return r.set_al(0);
   switch (r.ah()) {
     case 0x1A:
       return set_dta(m, r);

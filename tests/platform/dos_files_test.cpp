@@ -226,6 +226,11 @@ TEST_F(DosFiles, PathFunctionErrors) {
   EXPECT_EQ(err(path_call(0x3A00, "EMPTY")), 0);
   m.dos().drives[kDriveA].ready = false;
   EXPECT_EQ(err(path_call(0x3D00, "A:\\X")), 0x53);  // the prompt answered Fail
+  // Commit came with 3.30: before it the function is unknown.
+  dos_set_version(m, 3, 20);
+  const Regs c = call(0x6800, 99);
+  EXPECT_FALSE(c.cf());
+  EXPECT_EQ(c.ax, 0x6800);
 }
 
 TEST_F(DosFiles, FoldersAndTheCurrentDirectory) {
