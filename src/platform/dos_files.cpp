@@ -19,7 +19,7 @@ constexpr size_t kMaxPathInput = 128;  // DOS reads at most this much of an ASCI
 constexpr int kMaxRetries = 8;
 // An unmounted drive keeps its files in the host's memory: at most this
 // much, whatever its geometry claims.
-constexpr uint64_t kMaxMemoryDrive = 32u << 20;
+constexpr uint64_t kMaxMemoryDrive = 16u << 20;
 constexpr uint8_t kAccessRead = 0, kAccessWrite = 1, kAccessBoth = 2;
 
 struct ErrorInfo {

@@ -577,6 +577,18 @@ TEST_F(DosFiles, FullDisketteTakesWhatFits) {
   EXPECT_EQ(call(0x3600).bx, 353);  // the folder's cluster
 }
 
+TEST_F(DosFiles, AMemoryDriveHoldsWhatItsFreeClustersHold) {
+  DriveState& c = m.dos().drives[kDriveC];
+  c.sectors_per_cluster = 1;
+  c.free_clusters = 10;  // 5120 bytes
+  const uint16_t h = create("A.DAT");
+  EXPECT_EQ(write(h, std::string(3000, 'a')).ax, 3000);
+  EXPECT_EQ(write(h, std::string(3000, 'b')).ax, 2120);
+  EXPECT_EQ(write(h, "c").ax, 0);
+  EXPECT_EQ(call(0x4202, h, 0, 0).ax, 5120);
+  close(h);
+}
+
 TEST_F(DosFiles, AWriteTheHostRefusesIsAnError) {
   const fs::path dir = mount_host();
   const uint16_t h = create("BIG.DAT");
