@@ -255,13 +255,18 @@ class HostFs final : public DriveFs {
       if (S_ISDIR(it->second.st.st_mode)) return kErrAccessDenied;
       if ((write || create) && !(it->second.st.st_mode & S_IWUSR)) return kErrAccessDenied;
       const int flags = (write || create ? O_RDWR : O_RDONLY) | (create ? O_TRUNC : 0);
-      fd = ::openat(d.fd, it->second.host.c_str(), flags | O_NOFOLLOW | O_CLOEXEC);
+      fd = ::openat(d.fd, it->second.host.c_str(), flags | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     }
     if (fd < 0) return errno == EMFILE || errno == ENFILE ? kErrTooManyFiles : kErrAccessDenied;
+    // The entry may have changed since it was listed: only a plain file is
+    // taken (O_NONBLOCK above keeps a pipe put in its place from hanging).
+    Fd opened(fd);
+    struct stat st {};
+    if (::fstat(opened.fd, &st) != 0 || !S_ISREG(st.st_mode)) return kErrAccessDenied;
     if (create)
       files_.host_attributes[key_of(path)] =
           static_cast<uint8_t>(attributes & (kAttrHidden | kAttrSystem | kAttrArchive));
-    out = std::make_shared<HostFile>(Fd(fd));
+    out = std::make_shared<HostFile>(std::move(opened));
     return 0;
   }
   uint64_t used(uint32_t cluster) override {
