@@ -126,17 +126,18 @@ Resolved resolve(Machine& m, uint16_t seg, uint16_t off, bool wildcards) {
 }
 
 DosStamp now_stamp(Machine& m) {
-  // The date and time DOS itself reports; 1 January 1980 until it has a clock.
+  // The date and time DOS itself reports (its own functions, not whatever
+  // hooks vector 21h); 1 January 1980 until it has a clock.
   Regs d;
   d.ax = 0x2A00;
   d.cx = 1980;
   d.dx = 0x0101;
-  m.interrupt(kIntDos, d);
+  dos_int21(m, d);
   Regs t;
   t.ax = 0x2C00;
   t.cx = 0;
   t.dx = 0;
-  m.interrupt(kIntDos, t);
+  dos_int21(m, t);
   const int year = std::clamp<int>(d.cx, 1980, 2107) - 1980;
   DosStamp s;
   s.date = static_cast<uint16_t>((year << 9) | ((d.dh() & 15) << 5) | (d.dl() & 31));
@@ -207,7 +208,7 @@ uint32_t console_in(Machine& m, uint8_t* dst, uint32_t n) {
   while (k < n) {
     Regs t;
     t.ax = 0x0100;  // character input with echo
-    m.interrupt(kIntDos, t);
+    dos_int21(m, t);
     dst[k++] = t.al();
     if (t.al() == 0x0D) {
       console_out(m, 0x0A);
