@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "platform/dos_files.hpp"
 #include "platform/dos_time.hpp"
 #include "platform/machine.hpp"
 
@@ -223,6 +224,30 @@ void dos_int21(Machine& m, Regs& r) {
     case 0x19:  // get current disk: AL (0 = A)
       r.set_al(d.current_drive);
       break;
+    case 0x1A:  // set disk transfer address DS:DX
+    case 0x2F:  // get disk transfer address into ES:BX
+    case 0x39:  // make directory DS:DX
+    case 0x3A:  // remove directory DS:DX
+    case 0x3B:  // change current directory to DS:DX
+    case 0x3C:  // create file DS:DX with attributes CX
+    case 0x3D:  // open file DS:DX, access mode AL
+    case 0x3E:  // close handle BX
+    case 0x3F:  // read CX bytes from handle BX into DS:DX
+    case 0x40:  // write CX bytes from DS:DX to handle BX
+    case 0x41:  // delete file DS:DX
+    case 0x42:  // move file pointer of BX by CX:DX from AL
+    case 0x43:  // get (AL=0) or set (AL=1) attributes CX of DS:DX
+    case 0x44:  // device or file information of handle BX (AL=0)
+    case 0x45:  // duplicate handle BX
+    case 0x46:  // force handle CX to BX
+    case 0x4E:  // find first DS:DX with attributes CX
+    case 0x4F:  // find next
+    case 0x56:  // rename DS:DX to ES:DI
+    case 0x57:  // get (AL=0) or set (AL=1) file date DX and time CX of BX
+    case 0x59:  // get extended error
+    case 0x68:  // commit handle BX
+      dos_file_function(m, r);
+      break;
     case 0x25:  // set interrupt vector AL to DS:DX
       m.set_vector(r.al(), FarPtr{r.ds, r.dx});
       break;
@@ -251,7 +276,7 @@ void dos_int21(Machine& m, Regs& r) {
       break;
     }
     case 0x36:  // get disk free space of drive DL (0 = current)
-      get_disk_free_space(m, r);
+      if (!dos_diskette_free_space(m, r)) get_disk_free_space(m, r);
       break;
     case 0x47:  // get current directory of drive DL (0 = current) into DS:SI
       get_current_directory(m, r);

@@ -38,8 +38,9 @@ std::optional<DiskSpace> dos_disk_space(const Machine& m, int physical);
 std::optional<std::string> dos_canonical_directory(std::string_view path);
 // The canonical absolute form of an existing host folder; nullopt otherwise.
 std::optional<std::string> dos_mount_folder(const std::string& host_path);
-// True when directory (canonical DOS form) exists inside the mount folder,
-// matching names without regard to case, and does not lead out of it.
+// True when directory (canonical DOS form) exists inside the mount folder as
+// DOS sees it: names matched without regard to case, no symbolic link on the
+// way (dos_fs.hpp), so never out of the folder.
 bool dos_directory_in_mount(const std::string& mount, const std::string& directory);
 
 // The end of the program, thrown out of the DOS call that ended it (4Ch, or

@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "platform/dos.hpp"
+#include "platform/dos_fs.hpp"
 #include "platform/machine.hpp"
 
 namespace kelter::platform {
@@ -116,30 +117,23 @@ std::optional<std::string> dos_mount_folder(const std::string& host_path) {
 }
 
 bool dos_directory_in_mount(const std::string& mount, const std::string& directory) {
-  std::error_code ec;
-  fs::path at = mount;
+  // Walked as every DOS path is: names matched without regard to case, no
+  // symbolic link followed, so nothing outside the folder is reached.
+  DosComponents parts;
   size_t start = 0;
   while (start < directory.size()) {
     const size_t sep = std::min(directory.find('\\', start), directory.size());
-    const std::string name = directory.substr(start, sep - start);
+    parts.push_back(directory.substr(start, sep - start));
     start = sep + 1;
-    // Host names are matched without regard to case, as DOS sees them.
-    bool found = false;
-    for (fs::directory_iterator it(at, ec), end; !ec && it != end; it.increment(ec)) {
-      if (upper(it->path().filename().string()) == name && it->is_directory(ec)) {
-        at = it->path();
-        found = true;
-        break;
-      }
-    }
-    if (!found) return false;
   }
-  // A link inside the folder may point out of it: the resolved directory must
-  // still lie within the mount.
-  const fs::path real = fs::canonical(at, ec);
-  if (ec) return false;
-  const fs::path rel = real.lexically_relative(mount);
-  return !rel.empty() && *rel.begin() != "..";
+  DriveFiles scratch;
+  const auto fs = dos_host_fs(mount, scratch);
+  if (parts.empty()) {
+    std::vector<FsEntry> entries;
+    return fs->list(parts, entries) == 0;
+  }
+  FsEntry e;
+  return fs->stat(parts, e) == 0 && e.dir;
 }
 
 void dos_absolute_read(Machine& m, Regs& r) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/dos.hpp"
+#include "platform/dos_files.hpp"
 #include "platform/machine.hpp"
 
 namespace kelter::platform {
@@ -198,13 +199,14 @@ void dos_memory(Machine& m, Regs& r) {
 
 void dos_end_program(Machine& m, uint8_t code, bool ctrl_c) {
   DosState& d = m.dos();
-  // DOS gives back the blocks the program allocated and puts its own
+  // DOS closes the program's files, gives back the blocks it allocated and puts its own
   // Ctrl-C and critical-error handlers back on their vectors; the program's
   // own block and its environment stay, as the program stays loaded here.
   if (auto chain = walk(m.mem()))
     for (const Mcb& b : *chain)
       if (b.owner == d.psp && b.seg != kArenaStart && b.seg != kPspSeg - 1)
         m.mem().write16(b.seg, kMcbOwner, 0);
+  dos_close_all_handles(m);
   m.set_vector(kIntCtrlBreak, d.own_ctrl_c_handler);
   m.set_vector(kIntCriticalError, d.own_critical_handler);
   d.return_code = word(ctrl_c ? 0x01 : 0x00, code);

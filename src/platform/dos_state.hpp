@@ -5,6 +5,8 @@
 
 #include <array>
 #include <cstdint>
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -21,6 +23,36 @@ constexpr size_t kMaxCurrentDirectory = 63;
 // DOS's longest fully qualified path name, without its NUL.
 constexpr size_t kMaxProgramPath = 79;
 
+struct MemNode;   // a file or folder of a drive's in-memory file system (dos_fs.hpp)
+struct OpenFile;  // an open file or device, shared by duplicated handles (dos_fs.hpp)
+
+// The files of a drive that live for the session: the in-memory file system
+// of an unmounted drive, and the attribute bits of a mounted folder's files
+// that the host cannot keep (hidden, system, archive), by DOS path.
+struct DriveFiles {
+  std::shared_ptr<MemNode> root;
+  std::map<std::string, uint8_t> host_attributes;
+};
+
+// A program's handles, as DOS gives it, and the standard ones 0-4.
+constexpr size_t kHandleCount = 20;
+// Find first/next searches remembered at once; older ones are reused.
+constexpr size_t kSearchSlots = 32;
+
+struct SearchSlot {
+  int drive = -1;
+  std::vector<std::string> dir;  // the folder searched, as DOS names
+  std::string pattern;           // 11 bytes, name and extension, '?' for wildcards
+  uint8_t attributes = 0;
+  uint32_t next = 0;  // index of the next entry to look at
+  uint32_t serial = 0;
+};
+
+struct ExtendedError {
+  uint16_t code = 0;
+  uint8_t error_class = 0, action = 0, locus = 0;
+};
+
 struct DriveState {
   bool present = false;
   bool ready = true;  // a readable medium is in the drive
@@ -28,8 +60,11 @@ struct DriveState {
   uint16_t bytes_per_sector = 512;
   uint16_t total_clusters = 16000;
   uint16_t free_clusters = 6000;
-  std::string cwd;    // without drive and leading backslash, upper case; "" is the root
-  std::string mount;  // absolute host folder the drive shows, "" when none
+  std::string cwd;           // without drive and leading backslash, upper case; "" is the root
+  std::string mount;         // absolute host folder the drive shows, "" when none
+  bool read_only = false;    // every write fails with access denied
+  uint16_t diskette_kb = 0;  // a mounted folder sized as this diskette, 0 for the host's space
+  std::shared_ptr<DriveFiles> files;  // made on first use
 };
 
 // Geometry of a drive as function 36h reports it.
@@ -56,6 +91,13 @@ struct DosState {
   uint16_t return_code = 0;
   // Each critical-error prompt DOS's own handler has shown, as its first line.
   std::vector<std::string> prompts;
+  // The program's handle table; handles 0-4 are opened on first use.
+  std::array<std::shared_ptr<OpenFile>, kHandleCount> handles{};
+  bool standard_handles = false;
+  FarPtr dta{0, 0};  // the disk transfer address; PSP:0080h when seg is 0
+  std::array<SearchSlot, kSearchSlots> searches{};
+  uint32_t search_serial = 0;
+  ExtendedError last_error;
 
   void reset() {
     *this = DosState{};

@@ -64,6 +64,13 @@ void drive_setting(DriveState& d, std::string_view arg, const ScriptLimits& limi
     auto folder = dos_mount_folder(value);
     if (!folder) throw ScriptError("no such host folder '" + value + "'");
     d.mount = *folder;
+  } else if (key == "ro") {
+    d.read_only = parse_dec(value, 0, 1) != 0;
+  } else if (key == "size") {
+    const int64_t kb = parse_dec(value, 0, 1440);
+    if (kb != 0 && kb != 360 && kb != 720 && kb != 1200 && kb != 1440)
+      throw ScriptError("diskette size must be 360, 720, 1200 or 1440 (KB), or 0 for none");
+    d.diskette_kb = static_cast<uint16_t>(kb);
   } else {
     throw ScriptError("unknown drive setting '" + std::string(key) + "'");
   }
@@ -117,6 +124,10 @@ void add_system_directives(DirectiveTable& t) {
       throw ScriptError("the current drive cannot be removed");
     if (!d.mount.empty() && !dos_directory_in_mount(d.mount, d.cwd))
       throw ScriptError("no directory '" + d.cwd + "' in the mounted folder");
+    // Another folder, or none: the session's files of the old one go.
+    if (d.mount != dos.drives[static_cast<size_t>(drive)].mount) d.files.reset();
+    if (d.diskette_kb != 0 && d.mount.empty())
+      throw ScriptError("a diskette size needs a mounted folder (mount=DIR)");
     dos.drives[static_cast<size_t>(drive)] = d;
   };
 
