@@ -64,6 +64,10 @@ void drive_setting(DriveState& d, std::string_view arg, const ScriptLimits& limi
     auto folder = dos_mount_folder(value);
     if (!folder) throw ScriptError("no such host folder '" + value + "'");
     d.mount = *folder;
+    // A folder is a medium: the drive is there and ready from now on (a
+    // later present= or ready= on the line still says otherwise).
+    d.present = true;
+    d.ready = true;
   } else if (key == "ro") {
     d.read_only = parse_dec(value, 0, 1) != 0;
   } else if (key == "size") {

@@ -36,6 +36,17 @@ expect 2 "no directory 'NONE' in the mounted folder" -- \
   "$KELTER" run --drive "d=$dir/with space" "$dir/none.kel"
 expect 0 "" -- "$KELTER" shot --drive "D=$dir/with space" "$dir/cwd.kel" -o "$dir/o.txt" --text
 [[ -s $dir/o.txt ]] || fail "shot with --drive wrote no page"
+# A drive mounted read-only: its files open, nothing can be created, and
+# the folder is left as it was.
+echo kept > "$dir/with space/A.TXT"
+printf '%s\n' ':poke 5000:0000 44 3A 5C 41 2E 54 58 54 00' ':int 21 AX=3D00 DS=5000 DX=0000' \
+  ':poke 5000:0000 44 3A 5C 4E 2E 54 58 54 00' ':int 21 AX=3C00 CX=0000 DS=5000 DX=0000' \
+  > "$dir/ro.kel"
+"$KELTER" run --drive "D=$dir/with space,ro" "$dir/ro.kel" > "$dir/ro.out" 2>&1
+grep -q '^AX=0005 .* CF=0$' "$dir/ro.out" || fail "read-only drive: the file did not open: $(cat "$dir/ro.out")"
+grep -q '^AX=0005 .* CF=1$' "$dir/ro.out" || fail "read-only drive: create did not fail with 5: $(cat "$dir/ro.out")"
+[[ ! -e "$dir/with space/N.TXT" ]] || fail "read-only drive: a file was created"
+rm -f "$dir/with space/A.TXT"
 for cmd in run tui demo; do
   expect 2 "kelter: --drive D=$dir/missing: no such host folder" -- \
     "$KELTER" $cmd --drive "D=$dir/missing"
