@@ -4,27 +4,7 @@
 # input or an option carries control bytes: never a silent success, never a
 # raw escape.
 set -u
-KELTER=$1
-dir=$(mktemp -d)
-trap 'rm -rf "$dir"' EXIT
-failures=0
-fail() {
-  echo "FAIL: $*"
-  failures=$((failures + 1))
-}
-# expect RC STDERR-PATTERN -- COMMAND...: the status and a fixed string in stderr
-expect() {
-  local want=$1 pattern=$2
-  shift 3
-  "$@" > "$dir/out" 2> "$dir/err"
-  local rc=$?
-  [[ $rc == "$want" ]] || fail "$*: exit $rc, expected $want ($(cat "$dir/err"))"
-  if [[ -n $pattern ]]; then
-    grep -qF -- "$pattern" "$dir/err" || fail "$*: no '$pattern' in: $(cat "$dir/err")"
-  else
-    [[ ! -s $dir/err ]] || fail "$*: unexpected message: $(cat "$dir/err")"
-  fi
-}
+source "$(dirname "$0")/lib.sh"
 
 mkdir "$dir/folder"
 printf '1\n' > "$dir/ok.kel"

@@ -3,27 +3,7 @@
 # does, --sandbox refuses every host folder, the two together are a usage
 # error; and the statuses of a run that the program or Ctrl-C ended.
 set -u
-KELTER=$1
-dir=$(mktemp -d)
-trap 'rm -rf "$dir"' EXIT
-failures=0
-fail() {
-  echo "FAIL: $*"
-  failures=$((failures + 1))
-}
-# expect RC STDERR-PATTERN -- COMMAND...: the status and a fixed string in stderr
-expect() {
-  local want=$1 pattern=$2
-  shift 3
-  "$@" > "$dir/out" 2> "$dir/err" < /dev/null
-  local rc=$?
-  [[ $rc == "$want" ]] || fail "$*: exit $rc, expected $want ($(cat "$dir/err"))"
-  if [[ -n $pattern ]]; then
-    grep -qF -- "$pattern" "$dir/err" || fail "$*: no '$pattern' in: $(cat "$dir/err")"
-  else
-    [[ ! -s $dir/err ]] || fail "$*: unexpected message: $(cat "$dir/err")"
-  fi
-}
+source "$(dirname "$0")/lib.sh"
 
 mkdir -p "$dir/with space/DATA"
 printf ':drive D cwd=DATA\n' > "$dir/cwd.kel"
