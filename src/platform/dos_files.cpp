@@ -573,9 +573,11 @@ void find_from(Machine& m, Regs& r, uint16_t slot_index, uint16_t first_error) {
     dos_drive_fs(d, s.drive)->stat(s.dir, self);
     self.attributes = kAttrDirectory;
     self.size = 0;
-    self.name = ".";
+    // Names built as temporaries and moved in: GCC 12 at -O3 warns falsely
+    // (-Wrestrict) about assigning a literal to the string here.
+    self.name = std::string(1, '.');
     entries.push_back(self);
-    self.name = "..";
+    self.name = std::string(2, '.');
     entries.push_back(self);
   }
   if (uint16_t e = dos_drive_fs(d, s.drive)->list(s.dir, entries)) return fail(m, r, e);
