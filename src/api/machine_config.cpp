@@ -7,6 +7,7 @@
 #include <string>
 
 #include "api/session_impl.hpp"
+#include "script/format.hpp"
 #include "script/lexer.hpp"
 
 namespace kelter {
@@ -21,11 +22,6 @@ void check_port(int port) {
   if (port < 1 || port > 3)
     throw std::invalid_argument("kelter::Session: printer port " + std::to_string(port) +
                                 " (ports are 1 to 3)");
-}
-
-std::string hex_byte(uint8_t v) {
-  constexpr char kDigits[] = "0123456789ABCDEF";
-  return std::string{kDigits[v >> 4], kDigits[v & 15]};
 }
 
 }  // namespace
@@ -103,7 +99,7 @@ Result Session::set_mouse_driver(MouseDriver driver) {
 
 Result Session::set_printer(int port, uint8_t status) {
   check_port(port);
-  return impl().directive("printer", {std::to_string(port), "status=" + hex_byte(status)});
+  return impl().directive("printer", {std::to_string(port), "status=" + script::hex2(status)});
 }
 
 std::string Session::printed(int port) const {

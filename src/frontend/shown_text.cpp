@@ -5,17 +5,11 @@
 
 #include "platform/cp437.hpp"
 #include "script/escape.hpp"
+#include "script/format.hpp"
 
 namespace kelter::frontend {
 
 namespace {
-
-void append_hex(std::string& out, uint8_t b) {
-  constexpr char kDigits[] = "0123456789ABCDEF";
-  out += "\\x";
-  out += kDigits[b >> 4];
-  out += kDigits[b & 0x0F];
-}
 
 bool is_control(uint8_t b) {
   return b < 0x20 || b == 0x7F;
@@ -29,7 +23,7 @@ std::string shown_cp437(std::string_view bytes) {
   for (char c : bytes) {
     const auto b = static_cast<uint8_t>(c);
     if (is_control(b))
-      append_hex(out, b);
+      out += "\\x" + script::hex2(b);
     else
       platform::append_cp437_utf8(out, b);
   }

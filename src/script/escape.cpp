@@ -3,16 +3,11 @@
 
 #include <cstdint>
 
+#include "script/format.hpp"
+
 namespace kelter::script {
 
 namespace {
-
-void append_hex(std::string& out, uint8_t b) {
-  constexpr char kDigits[] = "0123456789ABCDEF";
-  out += "\\x";
-  out += kDigits[b >> 4];
-  out += kDigits[b & 0x0F];
-}
 
 // The length of the valid UTF-8 sequence at s[i] that encodes a printable
 // character (no C1 control), or 0.
@@ -59,7 +54,7 @@ std::string escape_input(std::string_view s) {
     }
     const size_t len = b >= 0x80 ? printable_utf8_length(s, i) : 0;
     if (len == 0) {
-      append_hex(out, b);
+      out += "\\x" + hex2(b);
       ++i;
       continue;
     }

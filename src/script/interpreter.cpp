@@ -33,12 +33,20 @@ int64_t whole(const Value& v, const char* fn, int64_t min, int64_t max) {
 // Longest text an operation makes: 1 MiB.
 constexpr int64_t kMaxText = static_cast<int64_t>(host::kMaxTextLength);
 
+// Refuses a text of n bytes that an operation would make past the text
+// limit, before anything is made.
+void check_text_length(size_t n, std::string_view what) {
+  if (n > host::kMaxTextLength)
+    throw ScriptError(std::string(what) + ": text longer than the limit of 1048576 bytes");
+}
+
 // A text made by an operation, within the text limit.
 Value make_text(std::string_view bytes, const char* what) {
-  if (bytes.size() > host::kMaxTextLength)
-    throw ScriptError(std::string(what) + ": text longer than the limit of 1048576 bytes");
+  check_text_length(bytes.size(), what);
   return Value::character(bytes);
 }
+
+constexpr const char* kLineTooLong = "line longer than the limit of 1048576 bytes";
 
 // Reads one line of at most kMaxLine bytes (without its newline) straight from
 // the stream's buffer, so that input without a newline cannot grow without
@@ -108,7 +116,7 @@ int Interpreter::run(std::istream& in) {
     if (r == LineRead::End) return 0;
     if (r == LineRead::TooLong) {
       out_.flush();
-      err_ << "error: line " << number + 1 << ": line longer than the limit of 1048576 bytes\n";
+      err_ << "error: line " << number + 1 << ": " << kLineTooLong << "\n";
       err_.flush();
       return 2;
     }
@@ -162,13 +170,13 @@ bool Interpreter::run_line(const std::string& line, int number) {
   return static_cast<bool>(out_);
 }
 
-// Faults of the native code and the machine, reported once on the line that
-// caused them and then forgotten. A fault repeated on one line (a runaway
-// hook faults on every tick) is printed once with a count of its repeats.
 std::string Interpreter::shown(std::string_view message) const {
   return escape_messages_ ? escape_input(message) : std::string(message);
 }
 
+// Faults of the native code and the machine, reported once on the line that
+// caused them and then forgotten. A fault repeated on one line (a runaway
+// hook faults on every tick) is printed once with a count of its repeats.
 void Interpreter::report_faults(int line) {
   auto report = [&](const platform::FaultLog& log) {
     for (size_t i = 0; i < log.messages().size(); ++i) {
@@ -188,7 +196,7 @@ void Interpreter::report_faults(int line) {
 }
 
 void Interpreter::statement(const std::string& line) {
-  if (line.size() > kMaxLine) throw ScriptError("line longer than the limit of 1048576 bytes");
+  if (line.size() > kMaxLine) throw ScriptError(kLineTooLong);
   // A statement works on this script's session, whichever else was current.
   library::Session::Scope bind(session_);
   try {
@@ -270,8 +278,7 @@ Value Interpreter::expr() {
       if (a.kind == K::Numeric && b.kind == K::Numeric) {
         a = Value::number(a.num + b.num);
       } else if (a.is_text() && b.is_text()) {
-        if (a.text->length() + b.text->length() > host::kMaxTextLength)
-          throw ScriptError("'+': text longer than the limit of 1048576 bytes");
+        check_text_length(a.text->length() + b.text->length(), "'+'");
         a = Value::character(a.str() + b.str());
       } else {
         throw ScriptError("'+' needs two numbers or two texts");
@@ -418,7 +425,7 @@ Value Interpreter::builtin(const std::string& name, std::vector<Value>& a, bool&
   // error before anything is made.
   auto length = [&](size_t i) {
     const int64_t n = whole(a[i], name.c_str(), 0, INT64_MAX / 2);
-    if (n > kMaxText) throw ScriptError(name + ": text longer than the limit of 1048576 bytes");
+    check_text_length(static_cast<size_t>(n), name);
     return static_cast<size_t>(n);
   };
   if (name == "SPACE") {
@@ -429,8 +436,7 @@ Value Interpreter::builtin(const std::string& name, std::vector<Value>& a, bool&
     need(2, 2);
     const std::string s = text(0);
     const size_t n = length(1);
-    if (s.size() * n > host::kMaxTextLength)
-      throw ScriptError("REPLICATE: text longer than the limit of 1048576 bytes");
+    check_text_length(s.size() * n, "REPLICATE");
     std::string out;
     out.reserve(s.size() * n);
     for (size_t i = 0; i < n; ++i) out += s;
@@ -460,8 +466,7 @@ Value Interpreter::builtin(const std::string& name, std::vector<Value>& a, bool&
   if (name == "MEMO") {
     need(1, 1);
     const std::string s = text(0);
-    if (s.size() > host::kMaxTextLength)
-      throw ScriptError("MEMO: text longer than the limit of 1048576 bytes");
+    check_text_length(s.size(), "MEMO");
     return Value::memo(s);
   }
   found = false;
