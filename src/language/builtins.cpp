@@ -309,7 +309,8 @@ const std::vector<Builtin>& all_builtins() {
   static const std::vector<Builtin> all = [] {
     std::vector<Builtin> v;
     for (BuiltinTable t : {core_builtins(), text_builtins(), number_builtins(), date_builtins(),
-                           array_builtins(), env_builtins(), file_builtins()})
+                           array_builtins(), env_builtins(), file_builtins(), screen_builtins(),
+                           key_builtins(), get_builtins(), menu_builtins()})
       v.insert(v.end(), t.begin(), t.end());
     std::sort(v.begin(), v.end(), [](const Builtin& a, const Builtin& b) {
       return std::string_view(a.name) < std::string_view(b.name);

@@ -33,6 +33,10 @@ BuiltinTable date_builtins();    // dates and times
 BuiltinTable array_builtins();   // arrays
 BuiltinTable env_builtins();     // types and the environment
 BuiltinTable file_builtins();    // files through DOS
+BuiltinTable screen_builtins();  // the screen, colours and the printer
+BuiltinTable key_builtins();     // keys and the keyboard buffer
+BuiltinTable get_builtins();     // data entry: GET and READ
+BuiltinTable menu_builtins();    // MENU TO, ACHOICE, MEMOEDIT
 
 const Builtin* find_builtin(std::string_view name);
 // The names of the built-ins, sorted.

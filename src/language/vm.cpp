@@ -257,6 +257,7 @@ void Vm::reset() {
   for (Symbol& s : symbols_) s.vars.clear();
   private_log_.clear();
   settings_ = Settings{};
+  console_.reset();
   error_block_ = Value{};
   file_error_ = 0;
   macros_.clear();

@@ -17,6 +17,7 @@
 #include "language/builtins.hpp"
 #include "language/bytecode.hpp"
 #include "language/compiler.hpp"
+#include "language/console.hpp"
 #include "language/runtime.hpp"
 #include "language/settings.hpp"
 #include "library/session.hpp"
@@ -88,6 +89,8 @@ class Vm final : public Interner {
   library::Session& session() { return session_; }
   Limits& limits() { return limits_; }
   Settings& settings() { return settings_; }
+  // The screen, key, printer, data-entry and menu state of the program.
+  Console& console() { return console_; }
   CellRegistry& cells() { return cells_; }
   ScriptHooks& hooks() { return hooks_; }
   host::Value& error_block() { return error_block_; }
@@ -220,6 +223,7 @@ class Vm final : public Interner {
   library::Session& session_;
   Limits& limits_;
   Settings settings_;
+  Console console_;
   CellRegistry cells_;
   ScriptHooks hooks_;
   std::vector<Symbol> symbols_;
