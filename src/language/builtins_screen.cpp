@@ -111,6 +111,9 @@ std::string say_text(Vm& vm, const Value& e, const Value& picture) {
   if (picture.kind == K::Undef || (picture.is_text() && picture.text->length() == 0))
     return display(e, vm.settings());
   if (!picture.is_text()) argument_error("SAY");
+  // What TRANSFORM takes: a text, number, date or logical.
+  if (!e.is_text() && e.kind != K::Numeric && e.kind != K::Date && e.kind != K::Logical)
+    argument_error("SAY");
   std::array<Var, 2> args{Var(e), Var(picture)};
   return find_builtin("TRANSFORM")->fn(vm, args).str();
 }
@@ -326,7 +329,8 @@ void cursor_on(Vm& vm, bool on) {
 // SETCURSOR([n]): 1 when the cursor was on, 0 when off; n 0 hides it, any
 // other shape shows it (the emulated screen has the one shape).
 Value f_setcursor(Vm& vm, Args a) {
-  const bool was = vm.console().set.cursor;
+  // The host's setting is the one to read: the library's menus change it too.
+  const bool was = vm.session().host.cursor_setting() != 0;
   const Value& v = arg(a, 0);
   if (v.kind != K::Undef) cursor_on(vm, whole(v, "SETCURSOR") != 0);
   return Value::number(was ? 1 : 0);

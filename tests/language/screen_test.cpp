@@ -47,6 +47,7 @@ TEST(ScreenBuiltins, WrongValuesAreArgumentErrorsNamingTheCommand) {
       {"@ 1, 1 SAY \"x\" COLOR 3", "argument error: SAY"},
       {"@ 1, 1 SAY \"x\" PICTURE 3", "argument error: SAY"},
       {"@ \"a\", 1 SAY \"x\"", "argument error: SAY"},
+      {"@ 1, 1 SAY {1} PICTURE \"X\"", "argument error: SAY"},
       {"@ 1, 1, 2, 2 BOX .T.", "argument error: BOX"},
       {"RESTSCREEN(0, 0, 0, 0, 5)", "argument error: RESTSCREEN"},
       {"SETPOS(\"a\", 1)", "argument error: SETPOS"},
