@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <cstring>
 #include <string>
 
@@ -32,6 +33,8 @@ constexpr uint16_t kChunk = 0x4000;
 constexpr uint16_t kPathRoom = 129;
 // The step budget counts output by 4 KiB, as the VM does for ? itself.
 constexpr size_t kBytesPerStep = 4096;
+// PROW() and PCOL() stop counting here.
+constexpr int kMaxHead = 0x7FFF0000;
 
 void video(Vm& vm, Regs& r) {
   vm.session().machine.interrupt(platform::kIntVideo, r);
@@ -206,14 +209,16 @@ void console_print(Vm& vm, std::string_view text, bool newline) {
 
 void printer_write(Vm& vm, std::string_view bytes) {
   send(vm, bytes);
-  vm.console().pcol += static_cast<int>(std::min(bytes.size(), size_t{0x7FFF0000}));
-  vm.console().pcol = std::min(vm.console().pcol, 0x7FFF0000);
+  // Counted up to a bound that keeps PCOL() a plain number.
+  const int64_t pcol =
+      int64_t{vm.console().pcol} + static_cast<int64_t>(std::min(bytes.size(), size_t{kMaxHead}));
+  vm.console().pcol = static_cast<int>(std::min(pcol, int64_t{kMaxHead}));
 }
 
 void printer_newline(Vm& vm) {
   send(vm, "\r\n");
   Console& con = vm.console();
-  if (con.prow < 0x7FFF0000) ++con.prow;
+  if (con.prow < kMaxHead) ++con.prow;
   con.pcol = 0;
 }
 
