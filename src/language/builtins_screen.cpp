@@ -69,13 +69,8 @@ void default_colours(Vm& vm) {
 }
 
 // Each pair the text holds replaces its own; an empty place (",,") or a
-// missing one keeps what was set. A text with no pair at all (empty or
-// blanks: SET COLOR TO with nothing after it) restores the defaults.
+// missing one keeps what was set.
 void apply_colours(Vm& vm, std::string_view text) {
-  if (text.find_first_not_of(" ,") == std::string_view::npos) {
-    default_colours(vm);
-    return;
-  }
   const uint8_t standard = colour_list_item(text, 0).value_or(colour_attr(vm, Colour::Standard));
   const uint8_t enhanced = colour_list_item(text, 1).value_or(colour_attr(vm, Colour::Enhanced));
   const uint8_t unselected =
@@ -86,7 +81,9 @@ void apply_colours(Vm& vm, std::string_view text) {
   vm.session().host.set_colours(standard, enhanced, unselected);
 }
 
-// SETCOLOR([text]): the setting before, as text; a text changes it.
+// SETCOLOR([text]): the setting before, as text; a text changes the pairs
+// it holds (an empty one none: unlike SET COLOR TO, SETCOLOR never goes
+// back to the defaults).
 Value f_setcolor(Vm& vm, Args a) {
   std::string old = colour_setting(vm);
   const Value& v = arg(a, 0);
@@ -477,7 +474,9 @@ Value f_set(Vm& vm, Args a) {
       return {};
     }
   if (name == "COLOR") {
-    if (v.kind == K::Undef)
+    // SET COLOR TO with nothing after it, or a text with no pair in it
+    // (SET COLOR TO (cEmpty)), goes back to the defaults.
+    if (v.kind == K::Undef || (v.is_text() && v.str().find_first_not_of(" ,") == std::string::npos))
       default_colours(vm);
     else if (v.is_text())
       apply_colours(vm, v.str());

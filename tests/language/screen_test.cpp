@@ -113,6 +113,16 @@ TEST(ScreenBuiltins, APrinterFileThatCannotBeMadeIsAnError) {
   EXPECT_EQ(run.session.machine.dev().printers[0].received, "a");
 }
 
+TEST(ScreenBuiltins, SetColorToNothingRestoresTheDefaults) {
+  for (const char* line : {"SET COLOR TO", "SET COLOR TO (\"\")", "SET COLOR TO (\" , \")"}) {
+    ProgramRun run;
+    EXPECT_EQ(
+        run.last_shown("SET COLOR TO B/G, G/B, R, RB, B/R\n" + std::string(line) + "\nSETCOLOR()"),
+        "W/N,N/W,N,N,N/W")
+        << line;
+  }
+}
+
 TEST(ScreenBuiltins, SetKeyAssignsAndTakesBackInTheHostTable) {
   ProgramRun run;
   host::Host& h = run.session.host;
@@ -143,8 +153,8 @@ TEST(ScreenBuiltins, SetColorReadsBackAsFivePairs) {
       {"W/R, ,,,R/W", "W/R,G/B,R,RB,R/W"},
       {"N/W*,W+/N", "N*/W,W+/N,R,RB,B/R"},         // blinking
       {"W/N,N/W,N,N,N/W,G/R", "W/N,N/W,N,N,N/W"},  // a sixth pair is none
-      {"", "W/N,N/W,N,N,N/W"},                     // nothing: the defaults
-      {" , ", "W/N,N/W,N,N,N/W"},
+      {"", "B/G,G/B,R,RB,B/R"},                    // no pair: nothing changes
+      {" , ", "B/G,G/B,R,RB,B/R"},
   };
   for (const auto& c : cases) {
     ProgramRun run;
