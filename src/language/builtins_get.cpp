@@ -1,6 +1,7 @@
 // Data entry: @ ... GET (__GET), READ (__READ), CLEAR GETS (__KILLREAD),
 // and what a program asks of the READ: READVAR(), UPDATED(), READKEY().
 #include <algorithm>
+#include <array>
 
 #include "language/builtins_args.hpp"
 #include "language/console.hpp"
@@ -44,6 +45,11 @@ Value f_get(Vm& vm, Args a) {
   if (c.gets.size() >= kMaxGets) Vm::fault("GET: more than 4096 GETs wait for a READ", name);
   // The variable is read (and shown) here: one that does not exist, or a
   // value no GET edits, is an error at the GET.
+  const Value block = g.block;
+  std::array<Var, 2> read{Var(Value{}), Var(Value::logical(false))};
+  const Value v = vm.eval_block(block, read);
+  if (!v.is_text() && v.kind != K::Numeric && v.kind != K::Date && v.kind != K::Logical)
+    Vm::fault("GET: " + g.name + " holds no text, number, date or logical", name);
   draw_get(vm, g);
   c.gets.push_back(std::move(g));
   return Value{};

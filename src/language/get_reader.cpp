@@ -33,7 +33,9 @@ struct Reader {
   Vm& vm;
   Console& c;
   bool insert = false;  // insert mode: held from GET to GET for the READ
-  bool updated = false;
+  // Which GETs this READ assigned a changed value to (UPDATED()).
+  std::vector<bool> changed;
+  bool updated() const { return std::find(changed.begin(), changed.end(), true) != changed.end(); }
   int message_col = 0;
   size_t message_len = 0;  // the scoreboard message shown until the next key
 };
@@ -169,7 +171,7 @@ void delete_word(EditField& f, size_t pos) {
 }
 
 // The edit of one GET until a key leaves it (and its checks let it go).
-Outcome edit_get(Reader& r, const GetEntry& g) {
+Outcome edit_get(Reader& r, const GetEntry& g, size_t index) {
   Vm& vm = r.vm;
   Console& c = r.c;
   c.readvar = g.name;
@@ -189,8 +191,13 @@ Outcome edit_get(Reader& r, const GetEntry& g) {
   const uint8_t active = get_active_attr(vm, g);
   auto draw = [&] { put_text(vm, g.row, col0, f.buffer, active); };
   // Esc and CLEAR GETS leave the variable as the GET found it.
+  const bool was_changed = r.changed[index];
   auto abandon = [&](Leave how, int code) {
-    if (assigned) write_var(vm, g, entry);
+    if (assigned) {
+      write_var(vm, g, entry);
+      r.changed[index] = was_changed;
+      c.updated = r.updated();
+    }
     return Outcome{how, code};
   };
   draw();
@@ -359,9 +366,11 @@ Outcome edit_get(Reader& r, const GetEntry& g) {
       write_var(vm, g, v);
       assigned = true;
       changed = false;
-      r.updated = true;
+      r.changed[index] = true;
       c.updated = true;
-      if (c.kill_read) return abandon(Leave::Kill, 0);
+      // CLEAR GETS from here on (the block, the VALID) ends the READ with
+      // the value taken: the GET was being left.
+      if (c.kill_read) return Outcome{Leave::Kill, 0};
     }
     // RANGE is checked on a value changed here: the values a form starts
     // with never hold the cursor.
@@ -372,7 +381,7 @@ Outcome edit_get(Reader& r, const GetEntry& g) {
     }
     if (g.valid.kind == Value::Kind::Block) {
       const bool ok = condition(vm, g.valid, "VALID");
-      if (c.kill_read) return abandon(Leave::Kill, 0);
+      if (c.kill_read) return Outcome{Leave::Kill, 0};
       if (!ok) continue;
     }
     draw_get(vm, g);
@@ -436,7 +445,8 @@ void run_read(Vm& vm, bool save) {
   ++c.read_depth;
   c.kill_read = false;
   c.updated = false;
-  Reader r{vm, c};
+  Reader r{vm, c, false, {}, 0, 0};
+  r.changed.assign(gets.size(), false);
 
   auto enterable = [&](size_t i) {
     return gets[i].when.kind != Value::Kind::Block || condition(vm, gets[i].when, "WHEN");
@@ -446,7 +456,7 @@ void run_read(Vm& vm, bool save) {
   int code = 0;
   if (i < gets.size()) show_cursor(vm, true);
   while (i < gets.size() && !c.kill_read) {
-    const Outcome o = edit_get(r, gets[i]);
+    const Outcome o = edit_get(r, gets[i], i);
     code = o.code;
     if (o.how != Leave::Next && o.how != Leave::Prev) break;
     if (o.how == Leave::Next) {
@@ -467,8 +477,8 @@ void run_read(Vm& vm, bool save) {
     show_ins(r);
   }
   show_cursor(vm, c.set.cursor);
-  c.updated = r.updated;
-  c.read_exit = code + (r.updated ? 256 : 0);
+  c.updated = r.updated();
+  c.read_exit = code + (c.updated ? 256 : 0);
 }
 
 }  // namespace kelter::language
