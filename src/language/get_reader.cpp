@@ -198,6 +198,7 @@ Outcome edit_get(Reader& r, const GetEntry& g, size_t index) {
       r.changed[index] = was_changed;
       c.updated = r.updated();
     }
+    draw_get(vm, g);
     return Outcome{how, code};
   };
   draw();
