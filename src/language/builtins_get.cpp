@@ -50,6 +50,9 @@ Value f_get(Vm& vm, Args a) {
   const Value v = vm.eval_block(block, read);
   if (!v.is_text() && v.kind != K::Numeric && v.kind != K::Date && v.kind != K::Logical)
     Vm::fault("GET: " + g.name + " holds no text, number, date or logical", name);
+  // An empty text gives a field with no place to type in: the dialect
+  // refuses it as it refuses an array.
+  if (v.is_text() && v.str().empty()) Vm::fault("GET: " + g.name + " holds an empty text", name);
   draw_get(vm, g);
   c.gets.push_back(std::move(g));
   return Value{};

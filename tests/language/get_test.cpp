@@ -440,6 +440,8 @@ TEST(Get, ErrorsAtTheGet) {
   EXPECT_THROW(run.get(2, "NOSUCH"), RuntimeError);
   run.let("ARR", "{1, 2}");
   EXPECT_THROW(run.get(2, "ARR"), RuntimeError);
+  run.let("EMPTY", "\"\"");
+  EXPECT_THROW(run.get(2, "EMPTY"), RuntimeError);
   run.let("A", "\"abc\"");
   EXPECT_THROW(run.eval("__GET(2, 5, \"no block\", \"A\")"), RuntimeError);
   EXPECT_THROW(run.get(2, "A", {}, ", \"no block\""), RuntimeError);
