@@ -3,6 +3,7 @@
 // editing operations on runs of positions, and the value read back.
 #include "language/get_picture.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <cmath>
@@ -263,11 +264,12 @@ bool insert_at(EditField& f, size_t pos, char c) {
   return true;
 }
 
-void delete_at(EditField& f, size_t pos) {
+void delete_at(EditField& f, size_t pos, size_t count) {
   const size_t end = run_end(f, pos);
   if (pos >= end) return;
-  for (size_t i = pos; i + 1 < end; ++i) f.buffer[i] = f.buffer[i + 1];
-  f.buffer[end - 1] = ' ';
+  count = std::min(count, end - pos);
+  for (size_t i = pos; i + count < end; ++i) f.buffer[i] = f.buffer[i + count];
+  for (size_t i = end - count; i < end; ++i) f.buffer[i] = ' ';
 }
 
 void clear_from(EditField& f, size_t pos) {

@@ -41,10 +41,10 @@ std::optional<char> accept_char(const EditField& f, size_t pos, char c);
 
 // The editing operations on the run of positions from pos to the next
 // literal: a character inserted (false when the run's last character is not
-// a blank: nothing is pushed out and lost), one deleted, and the positions
+// a blank: nothing is pushed out and lost), count deleted, and the positions
 // from pos to the field's end blanked.
 bool insert_at(EditField& f, size_t pos, char c);
-void delete_at(EditField& f, size_t pos);
+void delete_at(EditField& f, size_t pos, size_t count = 1);
 void clear_from(EditField& f, size_t pos);
 // Every editable position blank (the first typed character of a number or
 // an @K GET starts it afresh).

@@ -167,7 +167,7 @@ void delete_word(EditField& f, size_t pos) {
   size_t i = pos;
   while (i < f.buffer.size() && f.slots[i] != '\0' && f.buffer[i] != ' ') ++i;
   while (i < f.buffer.size() && f.slots[i] != '\0' && f.buffer[i] == ' ') ++i;
-  for (size_t k = pos; k < i; ++k) delete_at(f, pos);
+  delete_at(f, pos, i - pos);
 }
 
 // The edit of one GET until a key leaves it (and its checks let it go).
@@ -183,7 +183,8 @@ Outcome edit_get(Reader& r, const GetEntry& g, size_t index) {
   bool changed = false;   // the characters differ from the value last assigned
   bool assigned = false;  // the variable was assigned in this visit
   // The first typed character of a number (or of an @K GET) starts it
-  // afresh, until a cursor key moves into it.
+  // afresh, until a cursor key moves into it; a text without @K is typed
+  // over from its start, as the dialect does.
   bool fresh = f.type == 'N' || f.has('K');
   size_t pos = first_slot(f);
   if (pos == npos) pos = f.buffer.size();
