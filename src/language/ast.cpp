@@ -65,4 +65,25 @@ const char* op_symbol(Op op) {
   return "?";
 }
 
+ExprPtr clone(const Expr& e) {
+  auto c = std::make_unique<Expr>();
+  c->kind = e.kind;
+  c->op = e.op;
+  c->pos = e.pos;
+  c->logical = e.logical;
+  c->memvar = e.memvar;
+  c->macro_call = e.macro_call;
+  c->decimals = e.decimals;
+  c->digits = e.digits;
+  c->number = e.number;
+  c->text = e.text;
+  c->byref = e.byref;
+  c->params = e.params;
+  c->height = e.height;
+  c->parens = e.parens;
+  c->kids.reserve(e.kids.size());
+  for (const ExprPtr& k : e.kids) c->kids.push_back(k ? clone(*k) : nullptr);
+  return c;
+}
+
 }  // namespace kelter::language

@@ -104,6 +104,10 @@ struct Expr {
   bool parens = false;
 };
 
+// A copy of an expression's tree (a command uses its variable twice: to
+// read it and to assign it). The tree's height is bounded by the parser.
+ExprPtr clone(const Expr& e);
+
 enum class StmtKind : uint8_t {
   Expr,        // exprs[0]: evaluated (an Assign or IncDec as a statement); a call script prints
                // the value of a bare expression that is no assignment
@@ -135,6 +139,9 @@ enum class StmtKind : uint8_t {
                // TO nDec) sets both: word the name, exprs[0] a Var of it; the setting
                // decides which it means.
   Directive,   // text: a call script's ':' line after the colon
+  Command,     // text: the command's words (@ SAY, READ, SET COLOR ...); exprs: the calls it
+               // stands for, evaluated in order and their values dropped (a call script
+               // prints none of them)
   Nop,         // a statement that does nothing at run time (NOTE, an empty line kept for its place)
 };
 

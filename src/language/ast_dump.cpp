@@ -192,6 +192,8 @@ std::string dump(const Stmt& s, int indent) {
     }
     case StmtKind::Directive:
       return line(":" + s.text);
+    case StmtKind::Command:
+      return line(s.text + ": " + list(s.exprs));
     case StmtKind::Nop:
       return line("NOP");
   }

@@ -229,6 +229,9 @@ class Compiler {
       case StmtKind::Expr:
         expression_statement(s, *s.exprs.at(0));
         break;
+      case StmtKind::Command:
+        for (const ExprPtr& e : s.exprs) expr(*e, false, 0);
+        break;
       case StmtKind::Print:
         for (const ExprPtr& e : s.exprs) expr(*e, true, 0);
         if (s.exprs.size() > 255) fail(s.pos, "too many items to print");

@@ -441,6 +441,46 @@ std::string Lexer::pattern() {
   return out;
 }
 
+char Lexer::next_visible() const {
+  size_t j = pos_;
+  while (j < src_.size() && (src_[j] == ' ' || src_[j] == '\t')) ++j;
+  if (j >= src_.size() || src_[j] == '\n' || src_[j] == '\r') return '\0';
+  return src_[j];
+}
+
+std::string Lexer::raw_rest() {
+  size_t end = pos_;
+  while (end < src_.size() && src_[end] != '\n' && src_[end] != '\r') {
+    if (src_[end] == '&' && end + 1 < src_.size() && src_[end + 1] == '&') break;
+    if (mode_ == Mode::Script && src_[end] == '/' && end + 1 < src_.size() && src_[end + 1] == '/')
+      break;
+    ++end;
+  }
+  std::string_view text = src_.substr(pos_, end - pos_);
+  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
+  std::string out;
+  for (size_t j = 0; j < text.size();) {
+    const char d = text[j];
+    if (static_cast<uint8_t>(d) < 0x80 || cp437_) {
+      out += d;
+      ++j;
+      continue;
+    }
+    const Utf8Char ch = decode_utf8(text, j);
+    const auto b = ch.length == 0 ? std::nullopt : literal_byte(ch.code);
+    if (!b) {
+      error(here(), ch.length == 0 ? std::string("invalid UTF-8")
+                                   : shown_character(ch.code) + " has no code page 437 form");
+      break;
+    }
+    out += static_cast<char>(*b);
+    j += ch.length;
+  }
+  pos_ = end;
+  return out;
+}
+
 Token Lexer::punctuation(Pos pos) {
   Token t;
   t.pos = pos;

@@ -100,6 +100,14 @@ class Lexer {
   // A RELEASE ALL LIKE/EXCEPT pattern: letters, digits, _, * and ?, upper
   // case, read straight from the source after the last token.
   std::string pattern();
+  // The first character after the last token that is not a blank, or '\0'
+  // at the line's end.
+  char next_visible() const;
+  // The rest of the line after the last token, as written, for the commands
+  // whose argument is no expression (SET COLOR TO W+/B, N/W; SET PRINTER TO
+  // C:\LIST.TXT): up to the line's end or a comment, blanks at both ends
+  // dropped.
+  std::string raw_rest();
   // Gives up the rest of the source: next() returns End from now on.
   void stop() { pos_ = src_.size(); }
   // Whether a ';' continued the last line into lines that are not there yet.

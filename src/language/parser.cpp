@@ -61,6 +61,17 @@ enum class Cmd : uint8_t {
   Procedure,
   Function,
   EndProc,  // ENDPROCEDURE, ENDFUNCTION and their short forms
+  // The screen, key, data-entry, menu and printer commands.
+  At,
+  Clear,
+  Cls,
+  Save,
+  Restore,
+  Read,
+  Menu,
+  Keyboard,
+  Wait,
+  Eject,
 };
 
 enum class Block : uint8_t { If, While, For, Case, Sequence, Function };
@@ -229,6 +240,7 @@ bool assignable(const Expr& e) {
 Cmd classify(const Token& first, const Token& next, bool in_for) {
   if (first.kind == Tok::Question) return Cmd::Print;
   if (first.kind == Tok::Question2) return Cmd::PrintSame;
+  if (first.kind == Tok::At) return Cmd::At;
   if (first.kind != Tok::Name) return Cmd::None;
   const std::string& w = first.text;
   static const struct {
@@ -268,6 +280,15 @@ Cmd classify(const Token& first, const Token& next, bool in_for) {
       {"PROCEDURE", Cmd::Procedure},
       {"FUNCTION", Cmd::Function},
       {"ENDPROCEDURE", Cmd::EndProc},
+      {"CLEAR", Cmd::Clear},
+      {"CLS", Cmd::Cls},
+      {"SAVE", Cmd::Save},
+      {"RESTORE", Cmd::Restore},
+      {"READ", Cmd::Read},
+      {"MENU", Cmd::Menu},
+      {"KEYBOARD", Cmd::Keyboard},
+      {"WAIT", Cmd::Wait},
+      {"EJECT", Cmd::Eject},
   };
   Cmd c = Cmd::None;
   if (w == "ENDF") {
@@ -491,6 +512,22 @@ class Parser {
   StmtPtr do_statement();
   StmtPtr set_statement();
   ExprPtr condition(Pos pos);
+  // --- Commands (parser_commands): the statement and the calls it stands for.
+  struct Clauses;
+  ExprPtr call_of(const char* fn, Pos pos, std::vector<ExprPtr> args);
+  ExprPtr text_of(Pos pos, std::string text);
+  ExprPtr number_of(Pos pos, double n);
+  ExprPtr logical_of(Pos pos, bool v);
+  ExprPtr block_of(Pos pos, std::vector<std::string> params, ExprPtr body);
+  ExprPtr target(const char* after);
+  StmtPtr command_of(Pos pos, std::string words, std::vector<ExprPtr> calls);
+  void read_clauses(Clauses& c, std::string_view allowed);
+  ExprPtr get_call(Pos pos, ExprPtr row, ExprPtr col);
+  StmtPtr at_command();
+  StmtPtr clear_command();
+  StmtPtr screen_command(bool save);
+  StmtPtr wait_command();
+  StmtPtr console_setting(StmtPtr s, const char* name);
   std::vector<ExprPtr> arguments();
   Procedure header();
   void statement_in_loop(const char* word);
@@ -942,6 +979,66 @@ StmtPtr Parser::statement(Cmd c) {
       advance();
       end_statement();
       return make(c == Cmd::Quit ? StmtKind::Quit : StmtKind::Cancel, pos);
+    case Cmd::At:
+      return at_command();
+    case Cmd::Clear:
+      return clear_command();
+    case Cmd::Cls:
+      advance();
+      end_statement();
+      return command_of(pos, "CLS", [&] {
+        std::vector<ExprPtr> v;
+        v.push_back(call_of("__CLS", pos, {}));
+        return v;
+      }());
+    case Cmd::Save:
+    case Cmd::Restore:
+      return screen_command(c == Cmd::Save);
+    case Cmd::Read: {
+      advance();
+      std::vector<ExprPtr> args;
+      if (at_word("SAVE")) {
+        advance();
+        args.push_back(logical_of(pos, true));
+      }
+      end_statement();
+      std::vector<ExprPtr> calls;
+      calls.push_back(call_of("__READ", pos, std::move(args)));
+      return command_of(pos, "READ", std::move(calls));
+    }
+    case Cmd::Menu: {
+      // MENU TO v: v := __MENUTO({|| v}, "V")
+      advance();
+      if (!at_word("TO")) fail("expected TO after MENU");
+      advance();
+      ExprPtr v = target("MENU TO");
+      end_statement();
+      std::vector<ExprPtr> args;
+      args.push_back(block_of(pos, {}, clone(*v)));
+      args.push_back(text_of(pos, v->kind == ExprKind::Var ? v->text : std::string()));
+      std::vector<ExprPtr> calls;
+      calls.push_back(node(ExprKind::Assign, Op::Assign, pos, std::move(v),
+                           call_of("__MENUTO", pos, std::move(args))));
+      return command_of(pos, "MENU TO", std::move(calls));
+    }
+    case Cmd::Keyboard: {
+      advance();
+      std::vector<ExprPtr> args;
+      args.push_back(expr());
+      end_statement();
+      std::vector<ExprPtr> calls;
+      calls.push_back(call_of("__KEYBOARD", pos, std::move(args)));
+      return command_of(pos, "KEYBOARD", std::move(calls));
+    }
+    case Cmd::Wait:
+      return wait_command();
+    case Cmd::Eject: {
+      advance();
+      end_statement();
+      std::vector<ExprPtr> calls;
+      calls.push_back(call_of("__EJECT", pos, {}));
+      return command_of(pos, "EJECT", std::move(calls));
+    }
     default:
       fail("unexpected " + cur_.text);
   }
@@ -1326,18 +1423,84 @@ StmtPtr Parser::do_statement() {
 }
 
 // SET name [TO] ON | OFF | word | expr, SET name (expr), SET name TO.
+// The console's settings, which the runtime's __SET keeps (the others the
+// compiler turns into the VM's own SET instructions); nullptr for another.
+const char* console_setting_name(const std::string& word) {
+  static const char* const names[] = {
+      "CONSOLE", "PRINTER", "DEVICE", "COLOR", "CURSOR",  "INTENSITY", "DELIMITERS", "SCOREBOARD",
+      "MESSAGE", "WRAP",    "ESCAPE", "BELL",  "CONFIRM", "KEY",       "TYPEAHEAD"};
+  if (keyword_matches(word, "COLOUR")) return "COLOR";
+  for (const char* n : names)
+    if (keyword_matches(word, n)) return n;
+  return nullptr;
+}
+
 StmtPtr Parser::set_statement() {
   StmtPtr s = make(StmtKind::Set, cur_.pos);
+  const Pos pos = s->pos;
   advance();
   if (cur_.kind != Tok::Name) fail("expected a setting after SET");
   s->text = cur_.text;
+  const char* console = console_setting_name(s->text);
   advance();
+  auto setting_call = [&](std::vector<ExprPtr> args) {
+    end_statement();
+    args.insert(args.begin(), text_of(pos, console));
+    std::vector<ExprPtr> calls;
+    calls.push_back(call_of("__SET", pos, std::move(args)));
+    return command_of(pos, std::string("SET ") + console, std::move(calls));
+  };
+  if (console != nullptr && std::string_view(console) == "KEY") {
+    // SET KEY n TO [procedure]
+    std::vector<ExprPtr> args;
+    args.push_back(expr());
+    if (!at_word("TO")) fail("expected TO after SET KEY and the key");
+    advance();
+    ExprPtr proc;
+    if (cur_.kind == Tok::Name && (peek().kind == Tok::Newline || peek().kind == Tok::End)) {
+      proc = text_of(cur_.pos, ident(cur_.text));
+      advance();
+    } else if (!at_end()) {
+      proc = expr();
+    }
+    args.push_back(std::move(proc));
+    return setting_call(std::move(args));
+  }
+  if (console != nullptr && std::string_view(console) == "MESSAGE" && at_word("TO")) {
+    // SET MESSAGE TO [row [CENTER]]
+    advance();
+    std::vector<ExprPtr> args;
+    ExprPtr row = at_end() ? nullptr : expr();
+    args.push_back(std::move(row));
+    if (at_word("CENTER") || at_word("CENTRE")) {
+      advance();
+      args.push_back(logical_of(pos, true));
+    }
+    return setting_call(std::move(args));
+  }
+  if (console != nullptr && !has_ahead_ && at_word("TO") &&
+      (std::string_view(console) == "COLOR" || std::string_view(console) == "PRINTER")) {
+    // SET COLOR TO W+/B, N/W and SET PRINTER TO C:\LIST.TXT take the rest of
+    // the line as it is written; (expr), &macro or a text literal give it
+    // as a value.
+    const char next = lex_.next_visible();
+    if (next != '(' && next != '&' && next != '"' && next != '\'' && next != '\0') {
+      std::string raw = lex_.raw_rest();
+      advance();
+      std::vector<ExprPtr> args;
+      args.push_back(text_of(pos, std::move(raw)));
+      return setting_call(std::move(args));
+    }
+  }
   const bool to = at_word("TO");
   if (to) advance();
+  auto done = [&]() -> StmtPtr {
+    end_statement();
+    return console != nullptr ? console_setting(std::move(s), console) : std::move(s);
+  };
   if (at_end()) {
     if (!to) fail("expected ON, OFF, TO or a value after SET " + s->text);
-    end_statement();
-    return s;
+    return done();
   }
   if (cur_.kind == Tok::Name) {
     const Tok after = peek().kind;
@@ -1349,15 +1512,378 @@ StmtPtr Parser::set_statement() {
         s->exprs.push_back(std::move(v));
       }
       advance();
-      end_statement();
-      return s;
+      return done();
     }
   }
   if (!to && cur_.kind != Tok::LParen && cur_.kind != Tok::Macro && cur_.kind != Tok::MacroParen)
     fail("expected ON, OFF, TO or a value after SET " + s->text);
   s->exprs.push_back(expr());
-  end_statement();
+  return done();
+}
+
+// --- Commands ------------------------------------------------------------------
+// The screen, key, data-entry, menu and printer commands are statements that
+// stand for calls of the runtime's internal functions (their names begin with
+// "__"), run in order; a call script prints none of their values.
+
+// The clauses an @ command may carry, each at most once.
+struct Parser::Clauses {
+  ExprPtr picture, colour, valid, when, range_lo, range_hi, message;
+  bool range = false;
+  bool dbl = false;
+  bool get = false;  // stopped at GET (after SAY)
+};
+
+ExprPtr Parser::call_of(const char* fn, Pos pos, std::vector<ExprPtr> args) {
+  ExprPtr e = leaf(ExprKind::Call, pos);
+  e->text = fn;
+  for (ExprPtr& a : args) {
+    e->kids.push_back(a ? std::move(a) : leaf(ExprKind::Nil, pos));
+    e->byref.push_back(false);
+  }
+  return grow(std::move(e));
+}
+
+ExprPtr Parser::text_of(Pos pos, std::string text) {
+  ExprPtr e = leaf(ExprKind::String, pos);
+  e->text = std::move(text);
+  return e;
+}
+
+ExprPtr Parser::number_of(Pos pos, double n) {
+  ExprPtr e = leaf(ExprKind::Number, pos);
+  e->number = n;
+  e->digits = n >= 10 ? 2 : 1;
+  return e;
+}
+
+ExprPtr Parser::logical_of(Pos pos, bool v) {
+  ExprPtr e = leaf(ExprKind::Logical, pos);
+  e->logical = v;
+  return e;
+}
+
+ExprPtr Parser::block_of(Pos pos, std::vector<std::string> params, ExprPtr body) {
+  ExprPtr e = leaf(ExprKind::Block, pos);
+  e->params = std::move(params);
+  e->kids.push_back(std::move(body));
+  return grow(std::move(e));
+}
+
+// The variable a command assigns: a name, an element or a macro.
+ExprPtr Parser::target(const char* after) {
+  const Pos pos = cur_.pos;
+  ExprPtr t = postfix();
+  if (!assignable(*t)) fail(pos, std::string("expected a variable after ") + after);
+  return t;
+}
+
+StmtPtr Parser::command_of(Pos pos, std::string words, std::vector<ExprPtr> calls) {
+  StmtPtr s = make(StmtKind::Command, pos);
+  s->text = std::move(words);
+  s->exprs = std::move(calls);
   return s;
+}
+
+// Reads the clauses in any order up to the line's end (or GET, after a SAY).
+// allowed holds a letter for each clause the command takes: P PICTURE, C
+// COLOR, V VALID, W WHEN, R RANGE, M MESSAGE, D DOUBLE, G GET.
+void Parser::read_clauses(Clauses& c, std::string_view allowed) {
+  auto take = [&](char letter, ExprPtr& slot, const char* word) {
+    if (allowed.find(letter) == std::string_view::npos) fail(std::string("unexpected ") + word);
+    if (slot) fail(std::string(word) + " given twice");
+    advance();
+    slot = expr();
+  };
+  while (!at_end()) {
+    if (cur_.kind != Tok::Name) fail("unexpected " + cur_.text);
+    if (at_word("GET") && allowed.find('G') != std::string_view::npos) {
+      c.get = true;
+      return;
+    }
+    if (at_word("PICTURE")) {
+      take('P', c.picture, "PICTURE");
+    } else if (at_word("COLOR") || at_word("COLOUR")) {
+      take('C', c.colour, "COLOR");
+    } else if (at_word("VALID")) {
+      take('V', c.valid, "VALID");
+    } else if (at_word("WHEN")) {
+      take('W', c.when, "WHEN");
+    } else if (at_word("MESSAGE")) {
+      take('M', c.message, "MESSAGE");
+    } else if (at_word("RANGE")) {
+      if (allowed.find('R') == std::string_view::npos) fail("unexpected RANGE");
+      if (c.range) fail("RANGE given twice");
+      c.range = true;
+      advance();
+      // RANGE lo, hi; either bound may be left out: RANGE , 10.
+      if (cur_.kind != Tok::Comma) c.range_lo = expr();
+      expect(Tok::Comma, ", in RANGE");
+      if (!at_end() && !(cur_.kind == Tok::Name && (at_word("VALID") || at_word("WHEN") ||
+                                                    at_word("PICTURE") || at_word("COLOR"))))
+        c.range_hi = expr();
+    } else if (at_word("DOUBLE")) {
+      if (allowed.find('D') == std::string_view::npos) fail("unexpected DOUBLE");
+      c.dbl = true;
+      advance();
+    } else {
+      fail("unexpected " + cur_.text);
+    }
+  }
+}
+
+// @ r, c GET v ...: __GET(r, c, {|x, s| IIF(s, v := x, v)}, "V", picture,
+// {|| valid}, {|| when}, has_range, lo, hi, colour).
+ExprPtr Parser::get_call(Pos pos, ExprPtr row, ExprPtr col) {
+  advance();  // GET
+  ExprPtr v = target("GET");
+  Clauses c;
+  read_clauses(c, "PCVWR");
+  // READVAR() names the variable as written; an element by its array, a
+  // macro by nothing (its name is known only when it runs).
+  const Expr* base = v.get();
+  while (base->kind == ExprKind::Index) base = base->kids[0].get();
+  std::string name = base->kind == ExprKind::Var ? base->text : std::string();
+  ExprPtr x = leaf(ExprKind::Var, pos);
+  x->text = "__GETVAL";
+  ExprPtr flag = leaf(ExprKind::Var, pos);
+  flag->text = "__GETSET";
+  ExprPtr assign_v = node(ExprKind::Assign, Op::Assign, pos, clone(*v), std::move(x));
+  std::vector<ExprPtr> iif;
+  iif.push_back(std::move(flag));
+  iif.push_back(std::move(assign_v));
+  iif.push_back(std::move(v));
+  ExprPtr getset = block_of(pos, {"__GETVAL", "__GETSET"}, call_of("IIF", pos, std::move(iif)));
+  std::vector<ExprPtr> args;
+  args.push_back(std::move(row));
+  args.push_back(std::move(col));
+  args.push_back(std::move(getset));
+  args.push_back(text_of(pos, std::move(name)));
+  args.push_back(std::move(c.picture));
+  args.push_back(c.valid ? block_of(pos, {}, std::move(c.valid)) : nullptr);
+  args.push_back(c.when ? block_of(pos, {}, std::move(c.when)) : nullptr);
+  args.push_back(logical_of(pos, c.range));
+  args.push_back(std::move(c.range_lo));
+  args.push_back(std::move(c.range_hi));
+  args.push_back(std::move(c.colour));
+  return call_of("__GET", pos, std::move(args));
+}
+
+StmtPtr Parser::at_command() {
+  const Pos pos = cur_.pos;
+  advance();  // @
+  ExprPtr row = expr();
+  expect(Tok::Comma, ", after the row");
+  ExprPtr col = expr();
+  std::vector<ExprPtr> calls;
+  std::string words = "@";
+  auto maxrow = [&] { return call_of("MAXROW", pos, {}); };
+  auto maxcol = [&] { return call_of("MAXCOL", pos, {}); };
+  if (accept(Tok::Comma)) {
+    // @ r1, c1, r2, c2 BOX frame [COLOR k]
+    ExprPtr r2 = expr();
+    expect(Tok::Comma, ",");
+    ExprPtr c2 = expr();
+    if (!at_word("BOX")) fail("expected BOX after @ top, left, bottom, right");
+    advance();
+    ExprPtr frame = expr();
+    Clauses c;
+    read_clauses(c, "C");
+    std::vector<ExprPtr> args;
+    args.push_back(std::move(row));
+    args.push_back(std::move(col));
+    args.push_back(std::move(r2));
+    args.push_back(std::move(c2));
+    args.push_back(std::move(frame));
+    args.push_back(std::move(c.colour));
+    calls.push_back(call_of("__BOXAT", pos, std::move(args)));
+    words = "@ BOX";
+  } else if (at_end()) {
+    // @ r, c clears the row from c on.
+    std::vector<ExprPtr> args;
+    ExprPtr r2 = clone(*row);
+    args.push_back(std::move(row));
+    args.push_back(std::move(col));
+    args.push_back(std::move(r2));
+    args.push_back(maxcol());
+    calls.push_back(call_of("__CLEARAT", pos, std::move(args)));
+  } else if (at_word("SAY")) {
+    advance();
+    ExprPtr value = expr();
+    Clauses c;
+    read_clauses(c, "PCG");
+    std::vector<ExprPtr> args;
+    args.push_back(std::move(row));
+    args.push_back(std::move(col));
+    args.push_back(std::move(value));
+    args.push_back(std::move(c.picture));
+    args.push_back(std::move(c.colour));
+    calls.push_back(call_of("__SAY", pos, std::move(args)));
+    words = "@ SAY";
+    if (c.get) {
+      // The GET follows what SAY wrote, one column on.
+      std::vector<ExprPtr> plus;
+      ExprPtr next_col =
+          node(ExprKind::Binary, Op::Add, pos, call_of("COL", pos, {}), number_of(pos, 1));
+      calls.push_back(get_call(pos, call_of("ROW", pos, {}), std::move(next_col)));
+      words = "@ SAY GET";
+    }
+  } else if (at_word("GET")) {
+    calls.push_back(get_call(pos, std::move(row), std::move(col)));
+    words = "@ GET";
+  } else if (at_word("CLEAR")) {
+    advance();
+    ExprPtr r2, c2;
+    if (at_word("TO")) {
+      advance();
+      r2 = expr();
+      expect(Tok::Comma, ",");
+      c2 = expr();
+    } else {
+      r2 = maxrow();
+      c2 = maxcol();
+    }
+    std::vector<ExprPtr> args;
+    args.push_back(std::move(row));
+    args.push_back(std::move(col));
+    args.push_back(std::move(r2));
+    args.push_back(std::move(c2));
+    calls.push_back(call_of("__CLEARAT", pos, std::move(args)));
+    words = "@ CLEAR";
+  } else if (at_word("TO")) {
+    advance();
+    ExprPtr r2 = expr();
+    expect(Tok::Comma, ",");
+    ExprPtr c2 = expr();
+    Clauses c;
+    read_clauses(c, "DC");
+    std::vector<ExprPtr> args;
+    args.push_back(std::move(row));
+    args.push_back(std::move(col));
+    args.push_back(std::move(r2));
+    args.push_back(std::move(c2));
+    args.push_back(number_of(pos, c.dbl ? 2 : 1));
+    args.push_back(std::move(c.colour));
+    calls.push_back(call_of("__BOXAT", pos, std::move(args)));
+    words = "@ TO";
+  } else if (at_word("PROMPT")) {
+    advance();
+    ExprPtr text = expr();
+    Clauses c;
+    read_clauses(c, "M");
+    std::vector<ExprPtr> args;
+    args.push_back(std::move(row));
+    args.push_back(std::move(col));
+    args.push_back(std::move(text));
+    args.push_back(std::move(c.message));
+    calls.push_back(call_of("__PROMPT", pos, std::move(args)));
+    words = "@ PROMPT";
+  } else {
+    fail("expected SAY, GET, PROMPT, CLEAR, TO or BOX after @ row, column");
+  }
+  end_statement();
+  return command_of(pos, std::move(words), std::move(calls));
+}
+
+// CLEAR (the screen and the GETs), CLEAR SCREEN, CLEAR GETS, CLEAR TYPEAHEAD.
+StmtPtr Parser::clear_command() {
+  const Pos pos = cur_.pos;
+  advance();
+  std::vector<ExprPtr> calls;
+  std::string words = "CLEAR";
+  if (at_end()) {
+    calls.push_back(call_of("__CLS", pos, {}));
+    calls.push_back(call_of("__KILLREAD", pos, {}));
+  } else if (at_word("SCREEN")) {
+    calls.push_back(call_of("__CLS", pos, {}));
+    words = "CLEAR SCREEN";
+  } else if (at_word("GETS")) {
+    calls.push_back(call_of("__KILLREAD", pos, {}));
+    words = "CLEAR GETS";
+  } else if (at_word("TYPEAHEAD")) {
+    calls.push_back(call_of("__KEYBOARD", pos, {}));
+    words = "CLEAR TYPEAHEAD";
+  } else {
+    fail("expected SCREEN, GETS or TYPEAHEAD after CLEAR");
+  }
+  if (calls.size() == 1) advance();
+  end_statement();
+  return command_of(pos, std::move(words), std::move(calls));
+}
+
+// SAVE SCREEN [TO v]; RESTORE SCREEN [FROM image].
+StmtPtr Parser::screen_command(bool save) {
+  const Pos pos = cur_.pos;
+  advance();
+  if (!at_word("SCREEN"))
+    fail(save ? "expected SCREEN after SAVE" : "expected SCREEN after RESTORE");
+  advance();
+  std::vector<ExprPtr> calls;
+  auto whole_screen = [&] {
+    std::vector<ExprPtr> args;
+    args.push_back(number_of(pos, 0));
+    args.push_back(number_of(pos, 0));
+    args.push_back(call_of("MAXROW", pos, {}));
+    args.push_back(call_of("MAXCOL", pos, {}));
+    return args;
+  };
+  if (save && at_word("TO")) {
+    advance();
+    ExprPtr v = target("SAVE SCREEN TO");
+    calls.push_back(node(ExprKind::Assign, Op::Assign, pos, std::move(v),
+                         call_of("SAVESCREEN", pos, whole_screen())));
+  } else if (!save && at_word("FROM")) {
+    advance();
+    std::vector<ExprPtr> args = whole_screen();
+    args.push_back(expr());
+    calls.push_back(call_of("RESTSCREEN", pos, std::move(args)));
+  } else {
+    calls.push_back(call_of(save ? "__SAVESCR" : "__RESTSCR", pos, {}));
+  }
+  end_statement();
+  return command_of(pos, save ? "SAVE SCREEN" : "RESTORE SCREEN", std::move(calls));
+}
+
+// WAIT [prompt] [TO v].
+StmtPtr Parser::wait_command() {
+  const Pos pos = cur_.pos;
+  advance();
+  std::vector<ExprPtr> args;
+  if (!at_end() && !at_word("TO")) args.push_back(expr());
+  ExprPtr v;
+  if (at_word("TO")) {
+    advance();
+    v = target("WAIT TO");
+  }
+  end_statement();
+  ExprPtr call = call_of("__WAIT", pos, std::move(args));
+  std::vector<ExprPtr> calls;
+  calls.push_back(v ? node(ExprKind::Assign, Op::Assign, pos, std::move(v), std::move(call))
+                    : std::move(call));
+  return command_of(pos, "WAIT", std::move(calls));
+}
+
+// The settings of the console: SET name ... becomes __SET("NAME", value
+// [, extra]). s holds what the plain SET parse read (word and exprs), for
+// the settings whose value is ON, OFF, a word or an expression.
+StmtPtr Parser::console_setting(StmtPtr s, const char* name) {
+  const Pos pos = s->pos;
+  const std::string setting = name;
+  std::vector<ExprPtr> args;
+  args.push_back(text_of(pos, setting));
+  const bool word_value = setting == "DEVICE" || (setting == "DELIMITERS" && s->word == "DEFAULT");
+  if (!s->word.empty() && (s->word == "ON" || s->word == "OFF")) {
+    args.push_back(logical_of(pos, s->word == "ON"));
+  } else if (!s->word.empty() && word_value) {
+    args.push_back(text_of(pos, s->word));
+  } else if (!s->exprs.empty()) {
+    args.push_back(std::move(s->exprs[0]));
+  } else {
+    args.push_back(nullptr);
+  }
+  std::vector<ExprPtr> calls;
+  calls.push_back(call_of("__SET", pos, std::move(args)));
+  return command_of(pos, "SET " + setting, std::move(calls));
 }
 
 // PROCEDURE name [(a, b)] and FUNCTION name[(a, b)].

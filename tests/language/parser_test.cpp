@@ -158,6 +158,89 @@ TEST(Parser, StatementsOfAProgram) {
   }
 }
 
+// Each screen, key, data-entry, menu and printer command stands for calls of
+// the runtime's internal functions, with every clause in its argument place.
+TEST(Parser, CommandsStandForCallsOfTheRuntime) {
+  const struct {
+    const char* source;
+    const char* tree;
+  } cases[] = {
+      {"CLS\nCLEAR\nCLEA SCREEN\nCLEAR GETS\nCLEAR TYPEAHEAD",
+       "CLS: __CLS()\n"
+       "CLEAR: __CLS(), __KILLREAD()\n"
+       "CLEAR SCREEN: __CLS()\n"
+       "CLEAR GETS: __KILLREAD()\n"
+       "CLEAR TYPEAHEAD: __KEYBOARD()\n"},
+      {"@ 1, 2 SAY x PICT \"99\" COLOR \"W+/B\"\n@ r, c\n@ 1, 2 CLEAR\n@ 1, 2 CLEAR TO 3, 4",
+       "@ SAY: __SAY(1, 2, X, \"99\", \"W+/B\")\n"
+       "@: __CLEARAT(R, C, R, MAXCOL())\n"
+       "@ CLEAR: __CLEARAT(1, 2, MAXROW(), MAXCOL())\n"
+       "@ CLEAR: __CLEARAT(1, 2, 3, 4)\n"},
+      {"@ 1, 2 TO 3, 4\n@ 1, 2 TO 3, 4 DOUBLE COLOUR k\n@ 1, 2, 3, 4 BOX s + \" \"",
+       "@ TO: __BOXAT(1, 2, 3, 4, 1, NIL)\n"
+       "@ TO: __BOXAT(1, 2, 3, 4, 2, K)\n"
+       "@ BOX: __BOXAT(1, 2, 3, 4, (+ S \" \"), NIL)\n"},
+      {"@ 1, 2 GET a[i] PICTURE \"@!\" VALID f(a[i]) WHEN .T. RANGE 1, 9 COLOR k",
+       "@ GET: __GET(1, 2, {|__GETVAL, __GETSET| IIF(__GETSET, (:= A[I] __GETVAL), A[I])}, \"A\", "
+       "\"@!\", {|| F(A[I])}, {|| .T.}, .T., 1, 9, K)\n"},
+      {"@ 1, 2 SAY \"Name\" GET m->n\n@ 1, 2 GET x RANGE , 9",
+       "@ SAY GET: __SAY(1, 2, \"Name\", NIL, NIL), __GET(ROW(), (+ COL() 1), {|__GETVAL, "
+       "__GETSET| IIF(__GETSET, (:= M->N __GETVAL), M->N)}, \"N\", NIL, NIL, NIL, .F., NIL, NIL, "
+       "NIL)\n"
+       "@ GET: __GET(1, 2, {|__GETVAL, __GETSET| IIF(__GETSET, (:= X __GETVAL), X)}, \"X\", NIL, "
+       "NIL, NIL, .T., NIL, 9, NIL)\n"},
+      {"@ 1, 2 PROMPT \"Eins\" MESSAGE \"m\"\nMENU TO n\nREAD\nREAD SAVE",
+       "@ PROMPT: __PROMPT(1, 2, \"Eins\", \"m\")\n"
+       "MENU TO: (:= N __MENUTO({|| N}, \"N\"))\n"
+       "READ: __READ()\n"
+       "READ: __READ(.T.)\n"},
+      {"SAVE SCREEN\nSAVE SCREEN TO s\nRESTORE SCREEN\nREST SCREEN FROM s",
+       "SAVE SCREEN: __SAVESCR()\n"
+       "SAVE SCREEN: (:= S SAVESCREEN(0, 0, MAXROW(), MAXCOL()))\n"
+       "RESTORE SCREEN: __RESTSCR()\n"
+       "RESTORE SCREEN: RESTSCREEN(0, 0, MAXROW(), MAXCOL(), S)\n"},
+      {"KEYBOARD CHR(13)\nWAIT\nWAIT \"x\" TO k\nWAIT TO k\nEJECT",
+       "KEYBOARD: __KEYBOARD(CHR(13))\n"
+       "WAIT: __WAIT()\n"
+       "WAIT: (:= K __WAIT(\"x\"))\n"
+       "WAIT: (:= K __WAIT())\n"
+       "EJECT: __EJECT()\n"},
+      {"SET COLOR TO W+/B, N/W  && bright\nSET COLOUR TO\nSET COLOR TO (c)\nSET COLO TO &c",
+       "SET COLOR: __SET(\"COLOR\", \"W+/B, N/W\")\n"
+       "SET COLOR: __SET(\"COLOR\", NIL)\n"
+       "SET COLOR: __SET(\"COLOR\", C)\n"
+       "SET COLOR: __SET(\"COLOR\", &C)\n"},
+      {"SET PRINTER ON\nSET PRINTER TO C:\\LIST.TXT\nSET PRINTER TO\nSET DEVICE TO PRINTER",
+       "SET PRINTER: __SET(\"PRINTER\", .T.)\n"
+       "SET PRINTER: __SET(\"PRINTER\", \"C:\\x5CLIST.TXT\")\n"
+       "SET PRINTER: __SET(\"PRINTER\", NIL)\n"
+       "SET DEVICE: __SET(\"DEVICE\", \"PRINTER\")\n"},
+      {"SET KEY 28 TO HELP\nSET KEY -1 TO\nSET MESSAGE TO 24 CENTER\nSET MESSAGE TO",
+       "SET KEY: __SET(\"KEY\", 28, \"HELP\")\n"
+       "SET KEY: __SET(\"KEY\", (- 1), NIL)\n"
+       "SET MESSAGE: __SET(\"MESSAGE\", 24, .T.)\n"
+       "SET MESSAGE: __SET(\"MESSAGE\", NIL)\n"},
+      {"SET DELIMITERS TO DEFAULT\nSET DELIMITERS TO \"[]\"\nSET WRAP ON\nSET CURSOR (lOn)\n"
+       "SET CONFIRM OFF\nSET TYPEAHEAD TO 20",
+       "SET DELIMITERS: __SET(\"DELIMITERS\", \"DEFAULT\")\n"
+       "SET DELIMITERS: __SET(\"DELIMITERS\", \"[]\")\n"
+       "SET WRAP: __SET(\"WRAP\", .T.)\n"
+       "SET CURSOR: __SET(\"CURSOR\", LON)\n"
+       "SET CONFIRM: __SET(\"CONFIRM\", .F.)\n"
+       "SET TYPEAHEAD: __SET(\"TYPEAHEAD\", 20)\n"},
+  };
+  for (const auto& c : cases) {
+    const std::string tree = program(c.source);
+    std::string body;
+    for (size_t i = tree.find('\n') + 1; i < tree.size();) {
+      const size_t end = tree.find('\n', i);
+      body += tree.substr(i + 2, end - i - 2) + "\n";
+      i = end + 1;
+    }
+    EXPECT_EQ(body, c.tree) << c.source;
+  }
+}
+
 TEST(Parser, CommandWordsAreVariablesWhenAssigned) {
   const struct {
     const char* source;
@@ -206,8 +289,14 @@ TEST(Parser, EveryErrorOfAFileIsReportedWithItsPlace) {
       {"FOR i := 1 TO 2\nNEXT j", "2:6: NEXT J for the FOR I of line 1"},
       {"FOR i 1 TO 2\nNEXT", "1:7: expected := or = after the counter"},
       {"EXIT\nDO WHILE .T.\nLOOP\nENDDO", "1:1: EXIT outside a loop"},
-      {"CLEAR SCREEN\n@ 1, 2 SAY \"x\"\nWAIT\n",
-       "1:1: unknown command CLEAR|2:1: unknown command @|3:1: unknown command WAIT"},
+      {"ZAP\n@ 1, 2 SHOW \"x\"\nPACK ALL\nCLEAR ALL\n",
+       "1:1: unknown command ZAP|2:8: expected SAY, GET, PROMPT, CLEAR, TO or BOX after @ row, "
+       "column|3:1: unknown command PACK|4:7: expected SCREEN, GETS or TYPEAHEAD after CLEAR"},
+      {"@ 1, 2 SAY 1 VALID .T.\n@ 1, 2 GET x PICTURE 1 PICTURE 2\n@ 1, 2 GET 3\nMENU TO\n"
+       "SET KEY 28 HELP\n@ 1, 2, 3 BOX \"\"\n",
+       "1:14: unexpected VALID|2:24: PICTURE given twice|3:12: expected a variable after "
+       "GET|4:8: unexpected end of statement|5:12: expected TO after SET KEY and the "
+       "key|6:11: expected ,"},
       {"PROCEDURE a\nFUNCTION b\nPROCEDURE A\n", "3:1: A is defined twice (first in line 1)"},
       {"BEGIN x\nSET\nSET EXACT\nDO 1\n",
        "1:7: expected SEQUENCE after BEGIN|2:4: expected a setting after SET|"
