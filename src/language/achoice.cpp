@@ -288,7 +288,12 @@ Value achoice(Vm& vm, Args a) {
       if (answer == kAbort) return Value::number(0);
       if (answer == kSelect) return Value::number(p.any_selectable() ? p.cur + 1 : 0);
       if (answer == kGoto) p.go_letter(key_letter(vm.console().last_key));
-      if (answer == kGoto) p.draw();
+      // After a key the function was told of, it hears of the idle keyboard
+      // too before the next key is read (except that nothing can be chosen).
+      if (mode != kIdle && mode != kNothing) {
+        mode = kIdle;
+        continue;
+      }
     }
     const int key = wait_key(vm);
     mode = kIdle;

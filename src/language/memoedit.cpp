@@ -104,7 +104,10 @@ std::vector<Row> wrap(const std::vector<TextLine>& lines, int len, int tab) {
         rows.push_back({l, start, s.size()});
         break;
       }
-      const size_t cut = after_blank > start ? after_blank : std::max(i, start + 1);
+      // A blank where the row is full stays on it, past the edge: the word
+      // before it fitted exactly.
+      size_t cut = after_blank > start ? after_blank : std::max(i, start + 1);
+      if (s[i] == ' ') cut = i + 1;
       rows.push_back({l, start, cut});
       start = cut;
     }
