@@ -86,8 +86,14 @@ struct Picker {
   int cur = 0;    // the current item
   int first = 0;  // the item on the window's first row
 
-  int n() const { return std::min(list.count(), limit); }
-  int limit = 0;
+  int limit = 0;  // the list ends here at the latest (an empty selection text)
+  int items = 0;  // the items, counted again whenever code ran that may change them
+
+  int n() const { return items; }
+  void recount() {
+    items = std::min(list.count(), limit);
+    cur = std::min(cur, std::max(items - 1, 0));
+  }
 
   bool any_selectable() const {
     for (int i = 0; i < n(); ++i)
@@ -243,6 +249,7 @@ Value achoice(Vm& vm, Args a) {
   size_t limit = static_cast<size_t>(p.limit);
   p.list.selectable = selectable_items(vm, select, limit, limit);
   p.limit = static_cast<int>(limit);
+  p.recount();
 
   p.cur = p.near(initial - 1, 1);
   p.first = std::max(p.cur - std::clamp(window_row, 0, w.height() - 1), 0);
@@ -253,6 +260,7 @@ Value achoice(Vm& vm, Args a) {
       p.draw();
       if (!p.any_selectable()) return Value::number(0);
       const int key = wait_key(vm);
+      p.recount();  // a SET KEY procedure may have changed the array
       int mode = kIdle;
       if (p.navigate(key, mode)) continue;
       switch (key) {
@@ -271,11 +279,12 @@ Value achoice(Vm& vm, Args a) {
   // With a user function: it is called when the keyboard is idle (after
   // the keys waiting were handled), when a key would go past an end of the
   // list, for every key the list does not handle, and (mode 4) whenever no
-  // item can be chosen; a key is read after each call, so that a function
-  // that always answers "continue" waits as the list does.
+  // item can be chosen; a key is read after each idle or mode 4 call, so
+  // that a function that always answers "continue" waits as the list does.
+  // Its answers past 3 (and any that is not a number) go on as 2 does.
   int mode = kIdle;
   for (;;) {
-    p.cur = std::min(p.cur, std::max(p.n() - 1, 0));
+    p.recount();
     p.keep_in_window();
     p.draw();
     if (!p.any_selectable()) mode = kNothing;
@@ -284,7 +293,7 @@ Value achoice(Vm& vm, Args a) {
                             Var(Value::number(p.cur - p.first))};
       const Value r = vm.call_name(func, args);
       const int answer = r.kind == K::Numeric ? static_cast<int>(std::clamp(r.num, -1.0, 9.0)) : 2;
-      p.cur = std::min(p.cur, std::max(p.n() - 1, 0));
+      p.recount();
       if (answer == kAbort) return Value::number(0);
       if (answer == kSelect) return Value::number(p.any_selectable() ? p.cur + 1 : 0);
       if (answer == kGoto) p.go_letter(key_letter(vm.console().last_key));
@@ -296,6 +305,7 @@ Value achoice(Vm& vm, Args a) {
       }
     }
     const int key = wait_key(vm);
+    p.recount();
     mode = kIdle;
     if (!p.navigate(key, mode)) mode = kException;
   }
