@@ -178,6 +178,7 @@ void view(Vm& vm, const Options& o, const std::vector<TextLine>& lines) {
       if (std::find(std::begin(known), std::end(known), key) == std::end(known)) {
         const int answer = ask(vm, o, 1, top + 1, from);
         if (answer < 1 || answer >= kIgnore) continue;
+        if (answer == kKeyCtrlW) return;  // the function's "save and end"
         key = answer;
       }
     }

@@ -260,6 +260,31 @@ TEST(MemoEdit, EditingKeys) {
   }
 }
 
+// The user function hears of keys MEMOEDIT has no action for and may answer
+// with another key's action: the first such key pages down (3), the second
+// ends (27), the third saves and ends (23).
+TEST(MemoEdit, UserFunctionAnswersWithKeys) {
+  ProgramRun run;
+  run.script(
+      "calls := \"\"\n"
+      "FUNCTION KEYS(m, l, c)\n"
+      "  calls += STR(m, 1)\n"
+      "  IF m == 1\n"
+      "    RETURN {3, 27, 23}[LEN(calls)]\n"
+      "  ENDIF\n"
+      "RETURN 0\n"
+      "t := \"1\\x0A2\\x0A3\\x0A4\\x0A5\"\n");
+  type(run, {"'n", "'q"});
+  EXPECT_EQ(run.script("r := MEMOEDIT(t, 0, 0, 1, 9, .F., \"KEYS\")"), "");
+  EXPECT_EQ(chars(run, 0, 0, 2), "3 ");  // a page of two rows down
+  EXPECT_EQ(run.last_shown("calls"), "11");
+  EXPECT_EQ(run.last_shown("r == t"), ".T.");
+  type(run, {"'x", "F2"});
+  EXPECT_EQ(run.script("r := MEMOEDIT(t, 0, 0, 1, 9, .T., \"KEYS\")"), "");
+  EXPECT_EQ(run.last_shown("calls"), "111");
+  EXPECT_EQ(run.last_shown("r == \"x\" + t"), ".T.");
+}
+
 TEST(MenuLists, ArgumentErrors) {
   const char* const calls[] = {
       "ACHOICE(5, 1, 2, 10, {\"a\"})",
