@@ -4,6 +4,7 @@
 // back, Esc the old one).
 #include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "host/keys.hpp"
@@ -415,8 +416,8 @@ struct Editor {
 // Ctrl-Y deletes the line; Ctrl-W ends with the new text, Esc with the old.
 // Lines longer than the window scroll it sideways (the editor does not
 // wrap them). A user function gets the keys the editor has no action for.
-std::string edit(Vm& vm, const Options& o, const std::string& text) {
-  Editor e{vm, o, split_lines(text)};
+std::string edit(Vm& vm, const Options& o, const std::string& text, std::vector<TextLine> lines) {
+  Editor e{vm, o, std::move(lines)};
   e.size = text.size();
   for (;;) {
     e.draw();
@@ -472,11 +473,15 @@ Value memoedit(Vm& vm, Args a) {
   o.func = func.str();
   o.len = std::clamp(number_arg(a, 7, o.w.width()), 1, kMaxLineLength);
   o.tab = std::clamp(number_arg(a, 8, 4), 1, o.len);
+  std::vector<TextLine> lines = split_lines(text);
+  // The lines held count against the budget's memory as texts made do.
+  const size_t held = text.size() + lines.size() * (sizeof(TextLine) + sizeof(Row));
+  if (vm.limits().budget != 0 && held >= 4096) vm.limits().spend(held / 4096, "memory");
   if (!editing) {
-    view(vm, o, split_lines(text));
+    view(vm, o, lines);
     return t.kind == K::Undef ? Value::character("") : t;
   }
-  const std::string out = edit(vm, o, text);
+  const std::string out = edit(vm, o, text, std::move(lines));
   return Value::character(out);
 }
 
