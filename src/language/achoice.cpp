@@ -2,6 +2,7 @@
 // items that cannot be chosen, and a user function that the keys the list
 // does not handle itself go to.
 #include <algorithm>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -245,10 +246,12 @@ Value achoice(Vm& vm, Args a) {
   const Value select = arg(a, 5);
 
   Picker p{vm, w, List{items.array, {}}};
-  p.limit = p.list.count();
-  size_t limit = static_cast<size_t>(p.limit);
-  p.list.selectable = selectable_items(vm, select, limit, limit);
-  p.limit = static_cast<int>(limit);
+  const size_t count = static_cast<size_t>(p.list.count());
+  size_t limit = count;
+  p.list.selectable = selectable_items(vm, select, count, limit);
+  // Items a user function adds later show as well, unless the selection
+  // ended the list.
+  p.limit = limit < count ? static_cast<int>(limit) : std::numeric_limits<int>::max();
   p.recount();
 
   p.cur = p.near(initial - 1, 1);

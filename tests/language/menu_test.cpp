@@ -205,6 +205,15 @@ TEST(AChoice, ListChangedByTheUserFunction) {
   EXPECT_EQ(run.last_shown("FUNCTION EMPTY(m, i, r)\n  ASIZE(a, 0)\nRETURN IIF(m == 4, 0, 2)\n"
                            "LTRIM(STR(ACHOICE(2, 2, 5, 12, a, , \"EMPTY\")))"),
             "0");
+  // An item added shows and can be chosen.
+  type(run, {"'q", "END", "ENTER"});
+  EXPECT_EQ(run.last_shown("a := {\"eins\"}\n"
+                           "FUNCTION GROW(m, i, r)\n  IF m == 3 .AND. LEN(a) == 1\n"
+                           "    AADD(a, \"zwei\")\n    RETURN 2\n  ENDIF\n"
+                           "RETURN IIF(m == 3, 1, 2)\n"
+                           "LTRIM(STR(ACHOICE(2, 2, 5, 12, a, , \"GROW\")))"),
+            "2");
+  EXPECT_EQ(chars(run, 3, 2, 4), "zwei");
 }
 
 TEST(MemoEdit, ViewerWrapsLines) {
