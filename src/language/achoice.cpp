@@ -240,7 +240,7 @@ Value achoice(Vm& vm, Args a) {
   if (items.kind != K::Array) argument_error("ACHOICE");
   const Value& func_arg = arg(a, 6);
   if (func_arg.kind != K::Undef && !func_arg.is_text()) argument_error("ACHOICE");
-  const std::string func = func_arg.str();
+  const std::string func = function_name(func_arg.str());
   const int initial = number_arg(a, 7, 1);
   const int window_row = number_arg(a, 8, 0);
   const Value select = arg(a, 5);

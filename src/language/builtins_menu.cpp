@@ -208,6 +208,16 @@ int key_letter(int key) {
   return fold(key);
 }
 
+std::string function_name(std::string_view text) {
+  const size_t from = text.find_first_not_of(' ');
+  if (from == std::string_view::npos) return {};
+  text = text.substr(from, text.find_last_not_of(' ') - from + 1);
+  std::string name(text);
+  for (char& c : name)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return name;
+}
+
 bool key_waiting(Vm& vm) {
   platform::Regs r;
   r.ax = 0x0100;  // check for a key: ZF set when the buffer is empty

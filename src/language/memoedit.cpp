@@ -470,7 +470,7 @@ Value memoedit(Vm& vm, Args a) {
   const bool editing = edit_arg.kind == K::Undef || edit_arg.log;
   const Value& func = arg(a, 6);
   if (func.kind != K::Undef && !func.is_text()) argument_error("MEMOEDIT");
-  o.func = func.str();
+  o.func = function_name(func.str());
   o.len = std::clamp(number_arg(a, 7, o.w.width()), 1, kMaxLineLength);
   o.tab = std::clamp(number_arg(a, 8, 4), 1, o.len);
   std::vector<TextLine> lines = split_lines(text);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "host/value.hpp"
@@ -23,6 +24,9 @@ int item_letter(std::string_view text);
 // The same folding of a key: its character in upper case, 0 for a key that
 // is no character (a navigation key, a control character).
 int key_letter(int key);
+// The name of a user function as a program gives it ("pick", " Pick "): in
+// upper case, without the blanks around it, as names are looked up.
+std::string function_name(std::string_view text);
 // Whether a key waits in the BIOS keyboard buffer (int 16h, 01h).
 bool key_waiting(Vm& vm);
 

@@ -289,7 +289,7 @@ TEST(MemoEdit, UserFunctionAnswersWithKeys) {
   EXPECT_EQ(run.last_shown("calls"), "11");
   EXPECT_EQ(run.last_shown("r == t"), ".T.");
   type(run, {"'x", "F2"});
-  EXPECT_EQ(run.script("r := MEMOEDIT(t, 0, 0, 1, 9, .T., \"KEYS\")"), "");
+  EXPECT_EQ(run.script("r := MEMOEDIT(t, 0, 0, 1, 9, .T., \" keys \")"), "");
   EXPECT_EQ(run.last_shown("calls"), "111");
   EXPECT_EQ(run.last_shown("r == \"x\" + t"), ".T.");
 }
