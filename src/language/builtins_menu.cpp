@@ -135,6 +135,13 @@ Value f_menuto(Vm& vm, Args a) {
   if (prompts.empty()) return Value::number(0);
   const int n = static_cast<int>(prompts.size());
   int cur = menu_start(vm, block, prompts.size()) - 1;
+  // READVAR() in a SET KEY procedure names the menu variable, as in a READ;
+  // the one before comes back however the menu ends.
+  struct Readvar {
+    Console& c;
+    std::string was;
+    ~Readvar() { c.readvar = std::move(was); }
+  } keep{vm.console(), std::exchange(vm.console().readvar, name)};
 
   const uint8_t standard = colour_attr(vm, Colour::Standard);
   for (const PromptEntry& p : prompts) put_text(vm, p.row, p.col, p.text, standard);
