@@ -65,6 +65,10 @@ Settings& Runtime::settings() {
   return state_->vm.settings();
 }
 
+Console& Runtime::console() {
+  return state_->vm.console();
+}
+
 namespace {
 
 // Runs f on the session, turning what the VM lets out into RuntimeError.

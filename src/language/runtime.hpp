@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "host/value.hpp"
+#include "language/console.hpp"
 #include "language/diagnostic.hpp"
 #include "language/parser.hpp"
 #include "language/settings.hpp"
@@ -67,6 +68,8 @@ class Runtime {
   library::Session& session() { return session_; }
   Limits& limits() { return limits_; }
   Settings& settings();
+  // The console state of the program (its SET state, prompts, GETs).
+  Console& console();
 
   // --- Program files --------------------------------------------------------
   // Compiles a file and loads its procedures: false (nothing loaded) when it

@@ -1,0 +1,321 @@
+// MENU TO under each console setting that changes it (WRAP, ESCAPE,
+// MESSAGE, INTENSITY), ACHOICE's keys over unselectable items and its user
+// function when the keyboard is idle or the list changes under it, MEMOEDIT's
+// wrapping and editing keys, and the argument errors of the list functions.
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "host/host.hpp"
+#include "host/keys.hpp"
+#include "language/program_fixture.hpp"
+#include "platform/machine.hpp"
+
+namespace kelter::language {
+namespace {
+
+using testing::ProgramRun;
+
+// Keys into the BIOS buffer: names as :type takes them, or "'x" for the
+// character x.
+void type(ProgramRun& run, const std::vector<std::string>& keys) {
+  for (const std::string& k : keys) {
+    if (k.size() == 2 && k[0] == '\'') {
+      const host::PcKey pc = host::char_key(static_cast<uint8_t>(k[1]));
+      run.session.machine.keyboard_push(pc.scan, pc.ascii);
+      continue;
+    }
+    const auto pc = host::pc_key_by_name(k);
+    ASSERT_TRUE(pc) << k;
+    run.session.machine.keyboard_push(pc->scan, pc->ascii);
+  }
+}
+
+// Row r of the screen from column c on, n cells: characters or attributes.
+std::string chars(ProgramRun& run, int r, int c, int n) {
+  std::string s;
+  for (int i = 0; i < n; ++i)
+    s += static_cast<char>(
+        run.session.machine.mem().read8(0xB800, static_cast<uint16_t>((r * 80 + c + i) * 2)));
+  return s;
+}
+uint8_t attr(ProgramRun& run, int r, int c) {
+  return run.session.machine.mem().read8(0xB800, static_cast<uint16_t>((r * 80 + c) * 2 + 1));
+}
+
+const char* const kThree =
+    "@ 1, 0 PROMPT \"Eins\" MESSAGE \"erste\"\n"
+    "@ 1, 10 PROMPT \"Zwei\"\n"
+    "@ 1, 20 PROMPT \"Drei\" MESSAGE \"dritte\"\n";
+
+TEST(MenuTo, KeysUnderWrapAndEscape) {
+  const struct {
+    bool wrap, escape;
+    const char* start;  // the menu variable before the menu
+    std::vector<std::string> keys;
+    const char* chosen;
+  } cases[] = {
+      {false, true, "", {"UP", "ENTER"}, "1"},  // no variable yet: the first item
+      {true, true, "", {"UP", "ENTER"}, "3"},
+      {false, true, "v := 3", {"DOWN", "RIGHT", "ENTER"}, "3"},
+      {true, true, "v := 3", {"DOWN", "ENTER"}, "1"},
+      {false, true, "v := 2", {"HOME", "PGDN"}, "1"},
+      {false, true, "v := 2.7", {"END", "LEFT", "PGUP"}, "2"},
+      {false, true, "v := 0", {"ENTER"}, "1"},
+      {false, true, "v := \"2\"", {"ENTER"}, "1"},
+      {false, true, "v := 2", {"ESC"}, "0"},
+      {false, false, "v := 2", {"ESC", "DOWN", "ENTER"}, "3"},
+      {false, true, "", {"'q", "'x", "'d"}, "3"},  // no item begins with x: it waits
+      {false, true, "", {"F9", "TAB", "ENTER"}, "1"},
+  };
+  for (const auto& c : cases) {
+    ProgramRun run;
+    run.rt.console().set.wrap = c.wrap;
+    run.rt.console().set.escape = c.escape;
+    type(run, c.keys);
+    EXPECT_EQ(run.last_shown(std::string(c.start) + "\n" + kThree + "MENU TO v\nLTRIM(STR(v))"),
+              c.chosen)
+        << c.start << " " << c.keys.front();
+  }
+}
+
+TEST(MenuTo, MessagesOnTheirRow) {
+  ProgramRun run;
+  run.rt.console().set.message_row = 24;
+  type(run, {"RIGHT", "ESC"});
+  run.script(std::string(kThree) + "MENU TO v");
+  EXPECT_EQ(chars(run, 24, 0, 6), std::string(6, ' '));  // Zwei has none: the row cleared
+  type(run, {"END", "ENTER"});
+  run.script(std::string(kThree) + "MENU TO v");
+  EXPECT_EQ(chars(run, 24, 0, 7), "dritte ");
+  run.rt.console().set.message_center = true;
+  type(run, {"ENTER"});
+  run.script(std::string("v := 1\n") + kThree + "MENU TO v");
+  EXPECT_EQ(chars(run, 24, 0, 1), " ");
+  EXPECT_EQ(chars(run, 24, 37, 5), "erste");
+  // SET INTENSITY OFF: the bar in the standard colour.
+  run.rt.console().set.intensity = false;
+  type(run, {"DOWN", "ENTER"});
+  EXPECT_EQ(run.last_shown(std::string(kThree) + "MENU TO v\nLTRIM(STR(v))"), "2");
+  EXPECT_EQ(attr(run, 1, 10), attr(run, 1, 0));
+}
+
+const char* const kTen =
+    "a := {\"Ahr\", \"Baden\", \"Franken\", \"Mosel\", \"Nahe\", \"Pfalz\", \"Rheingau\", "
+    "\"Saale\", \"Sachsen\", \"Wuerttemberg\"}\n"
+    "s := {.F., .T., .T., .T., .T., .T., .T., .T., .T., .F.}\n";
+
+TEST(AChoice, KeysOverUnselectableItems) {
+  const struct {
+    const char* call;
+    std::vector<std::string> keys;
+    const char* chosen;
+  } cases[] = {
+      // The start moves off an unselectable item; Home and End stop at the
+      // selectable ends.
+      {"ACHOICE(2, 2, 5, 12, a, s)", {"ENTER"}, "2"},
+      {"ACHOICE(2, 2, 5, 12, a, s)", {"END", "ENTER"}, "9"},
+      {"ACHOICE(2, 2, 5, 12, a, s, , 9)", {"HOME", "UP", "ENTER"}, "2"},
+      {"ACHOICE(2, 2, 5, 12, a, s)", {"CTRL-PGDN", "CTRL-PGUP", "ENTER"}, "2"},
+      // A page: the window's height of four.
+      {"ACHOICE(2, 2, 5, 12, a)", {"PGDN", "ENTER"}, "5"},
+      {"ACHOICE(2, 2, 5, 12, a)", {"PGDN", "PGDN", "PGDN", "ENTER"}, "10"},
+      {"ACHOICE(2, 2, 5, 12, a, , , 8)", {"PGUP", "ENTER"}, "4"},
+      {"ACHOICE(2, 2, 5, 12, a, , , 1)", {"PGUP", "ENTER"}, "1"},
+      // The first and last items of the window.
+      {"ACHOICE(2, 2, 5, 12, a, , , 6, 1)", {"CTRL-END", "ENTER"}, "8"},
+      {"ACHOICE(2, 2, 5, 12, a, , , 6, 1)", {"CTRL-HOME", "ENTER"}, "5"},
+      // Letters go round the end of the list, over unselectable items.
+      {"ACHOICE(2, 2, 5, 12, a, s, , 8)", {"'s", "'s", "'a", "ENTER"}, "8"},
+      {"ACHOICE(2, 2, 5, 12, a, s)", {"'W", "ENTER"}, "2"},
+      {"ACHOICE(2, 2, 5, 12, a, s)", {"RIGHT"}, "0"},
+      {"ACHOICE(2, 2, 5, 12, a, s)", {"ESC"}, "0"},
+      // A text element of the selection is a macro; an empty one ends the list.
+      {"ACHOICE(2, 2, 5, 12, a, {.T., \"\", .T.})", {"END", "ENTER"}, "1"},
+      {"ACHOICE(2, 2, 5, 12, a, {\"1 = 2\", \"2 = 2\"})", {"ENTER"}, "2"},
+      {"ACHOICE(2, 2, 5, 12, {})", {}, "0"},
+      {"ACHOICE(2, 2, 5, 12, {\"x\", 5, \"y\"})", {"END", "ENTER"}, "1"},
+  };
+  for (const auto& c : cases) {
+    ProgramRun run;
+    type(run, c.keys);
+    EXPECT_EQ(run.last_shown(std::string(kTen) + "LTRIM(STR(" + c.call + "))"), c.chosen) << c.call;
+  }
+}
+
+TEST(AChoice, WindowScrollsAndShowsColours) {
+  ProgramRun run;
+  // Standard 07, enhanced 70, unselected 0F.
+  host::HostColourPair* pairs = run.session.host.colour_pairs();
+  pairs[host::kColourStandard] = host::HostColourPair::from_attribute(0x07);
+  pairs[host::kColourEnhanced] = host::HostColourPair::from_attribute(0x70);
+  pairs[host::kColourUnselected] = host::HostColourPair::from_attribute(0x0F);
+  type(run, {"DOWN", "DOWN", "DOWN", "DOWN", "ENTER"});
+  EXPECT_EQ(run.last_shown(std::string(kTen) + "LTRIM(STR(ACHOICE(2, 2, 4, 8, a, s)))"), "6");
+  // Baden to Pfalz: the window followed the bar down, Mosel on top.
+  EXPECT_EQ(chars(run, 2, 2, 7), "Mosel  ");
+  EXPECT_EQ(chars(run, 4, 2, 7), "Pfalz  ");
+  EXPECT_EQ(chars(run, 4, 9, 1), " ");  // nothing past the window
+  EXPECT_EQ(attr(run, 4, 2), 0x70);
+  EXPECT_EQ(attr(run, 4, 8), 0x70);
+  EXPECT_EQ(attr(run, 3, 2), 0x07);
+  // A wider item is cut at the window's edge.
+  type(run, {"END", "ENTER"});
+  EXPECT_EQ(run.last_shown(std::string(kTen) + "LTRIM(STR(ACHOICE(2, 2, 4, 8, a)))"), "10");
+  EXPECT_EQ(chars(run, 4, 2, 8), "Wuertte ");
+  EXPECT_EQ(attr(run, 2, 2), 0x07);
+  run.script("ACHOICE(2, 2, 4, 8, a, .F.)");
+  EXPECT_EQ(attr(run, 2, 2), 0x0F);
+}
+
+// The user function is called idle before each key when the keyboard is
+// empty: the front-end types the next key only once the list waits.
+TEST(AChoice, UserFunctionWhenIdle) {
+  ProgramRun run;
+  std::deque<std::string> keys = {"DOWN", "'x", "ENTER"};
+  run.session.machine.dev().kbd.input_poll = [&] {
+    if (keys.empty()) return false;
+    type(run, {keys.front()});
+    keys.pop_front();
+    return true;
+  };
+  // The second call that is not an idle one chooses.
+  run.script(std::string(kTen) +
+             "log := \"\"\nn := 0\nFUNCTION UF2(m, i, r)\n  log += STR(m, 1) + STR(i, 1) + \" \"\n"
+             "  IF m <> 0\n    n++\n  ENDIF\nRETURN IIF(n == 2, 1, 2)\n");
+  EXPECT_EQ(run.last_shown("LTRIM(STR(ACHOICE(2, 2, 5, 12, a, , \"UF2\")))"), "2");
+  EXPECT_EQ(run.last_shown("log"), "01 02 32 02 32 ");
+}
+
+// A user function that shortens the list under the bar, or leaves it empty,
+// finds the bar on the items that are left.
+TEST(AChoice, ListChangedByTheUserFunction) {
+  ProgramRun run;
+  type(run, {"END", "'q", "ENTER"});
+  EXPECT_EQ(run.last_shown(std::string(kTen) +
+                           "FUNCTION CUT(m, i, r)\n"
+                           "  IF m == 3 .AND. LEN(a) > 3\n    ASIZE(a, 3)\n    RETURN 2\n  ENDIF\n"
+                           "RETURN IIF(m == 3, 1, 2)\n"
+                           "LTRIM(STR(ACHOICE(2, 2, 5, 12, a, , \"CUT\")))"),
+            "3");
+  EXPECT_EQ(chars(run, 5, 2, 4), "    ");
+  type(run, {"'q"});
+  EXPECT_EQ(run.last_shown("FUNCTION EMPTY(m, i, r)\n  ASIZE(a, 0)\nRETURN IIF(m == 4, 0, 2)\n"
+                           "LTRIM(STR(ACHOICE(2, 2, 5, 12, a, , \"EMPTY\")))"),
+            "0");
+  // An item added shows and can be chosen.
+  type(run, {"'q", "END", "ENTER"});
+  EXPECT_EQ(run.last_shown("a := {\"eins\"}\n"
+                           "FUNCTION GROW(m, i, r)\n  IF m == 3 .AND. LEN(a) == 1\n"
+                           "    AADD(a, \"zwei\")\n    RETURN 2\n  ENDIF\n"
+                           "RETURN IIF(m == 3, 1, 2)\n"
+                           "LTRIM(STR(ACHOICE(2, 2, 5, 12, a, , \"GROW\")))"),
+            "2");
+  EXPECT_EQ(chars(run, 3, 2, 4), "zwei");
+}
+
+TEST(MemoEdit, ViewerWrapsLines) {
+  const struct {
+    const char* text;
+    int right;         // the window is rows 0 to 4 from column 0
+    const char* more;  // the line length and tab size, as written
+    std::vector<const char*> rows;
+  } cases[] = {
+      // A word that does not fit moves down whole, its blank staying above.
+      {"alpha beta gamma", 9, "", {"alpha beta", "gamma     "}},
+      {"alpha betas gamma", 9, "", {"alpha     ", "betas     ", "gamma     "}},
+      {"abcdefghijkl", 4, "", {"abcde", "fghij", "kl   "}},                       // no blank: cut
+      {"a\\x09b\\x09c", 9, "", {"a   b   c "}},                                   // tab stops of 4
+      {"a\\x09b", 9, ", 3", {"a  b      "}},                                      // of 3
+      {"x\\x8D\\x0Ay\\x0Dz\\x0D\\x0A", 3, "", {"x   ", "y   ", "z   ", "    "}},  // soft break, CR
+      {"abcdefghijkl", 4, "8", {"abcde", "ijkl "}},  // line length over the width
+  };
+  for (const auto& c : cases) {
+    ProgramRun run;
+    type(run, {"ESC"});
+    const std::string call =
+        std::string("MEMOEDIT(t, 0, 0, 4, ") + std::to_string(c.right) + ", .F., , " + c.more + ")";
+    EXPECT_EQ(run.script(std::string("t := \"") + c.text + "\"\n" + call), "") << c.text;
+    for (size_t r = 0; r < c.rows.size(); ++r)
+      EXPECT_EQ(chars(run, static_cast<int>(r), 0, c.right + 1), c.rows[r])
+          << c.text << " row " << r;
+  }
+}
+
+TEST(MemoEdit, EditingKeys) {
+  const struct {
+    const char* text;
+    std::vector<std::string> keys;
+    const char* result;
+  } cases[] = {
+      {"eins\\x0D\\x0Azwei\\x0D\\x0Adrei", {"DOWN", "CTRL-Y", "CTRL-W"}, "eins\\x0D\\x0Adrei"},
+      {"eins\\x0D\\x0Azwei", {"DOWN", "CTRL-Y", "CTRL-W"}, "eins"},  // the last line: none after
+      {"eins\\x0Azwei", {"END", "DEL", "CTRL-W"}, "einszwei"},
+      {"eins", {"INS", "'E", "'I", "CTRL-W"}, "EIns"},
+      {"ab", {"END", "ENTER", "'c", "CTRL-W"}, "ab\\x0D\\x0Ac"},
+      {"ab\\x0Acd", {"CTRL-PGDN", "'!", "CTRL-PGUP", "'>", "CTRL-W"}, ">ab\\x0Acd!"},
+      {"ab", {"'x", "ESC"}, "ab"},
+      {"", {"'a", "BS", "BS", "LEFT", "RIGHT", "DEL", "CTRL-W"}, ""},
+  };
+  for (const auto& c : cases) {
+    ProgramRun run;
+    type(run, c.keys);
+    run.script(std::string("t := \"") + c.text + "\"");
+    EXPECT_EQ(run.script("r := MEMOEDIT(t, 2, 2, 4, 20)"), "") << c.text;
+    EXPECT_EQ(run.last_shown("r == \"" + std::string(c.result) + "\""), ".T.")
+        << c.text << " gave " << run.last_shown("r");
+  }
+}
+
+// The user function hears of keys MEMOEDIT has no action for and may answer
+// with another key's action: the first such key pages down (3), the second
+// ends (27), the third saves and ends (23).
+TEST(MemoEdit, UserFunctionAnswersWithKeys) {
+  ProgramRun run;
+  run.script(
+      "calls := \"\"\n"
+      "FUNCTION KEYS(m, l, c)\n"
+      "  calls += STR(m, 1)\n"
+      "  IF m == 1\n"
+      "    RETURN {3, 27, 23}[LEN(calls)]\n"
+      "  ENDIF\n"
+      "RETURN 0\n"
+      "t := \"1\\x0A2\\x0A3\\x0A4\\x0A5\"\n");
+  type(run, {"'n", "'q"});
+  EXPECT_EQ(run.script("r := MEMOEDIT(t, 0, 0, 1, 9, .F., \"KEYS\")"), "");
+  EXPECT_EQ(chars(run, 0, 0, 2), "3 ");  // a page of two rows down
+  EXPECT_EQ(run.last_shown("calls"), "11");
+  EXPECT_EQ(run.last_shown("r == t"), ".T.");
+  type(run, {"'x", "F2"});
+  EXPECT_EQ(run.script("r := MEMOEDIT(t, 0, 0, 1, 9, .T., \" keys \")"), "");
+  EXPECT_EQ(run.last_shown("calls"), "111");
+  EXPECT_EQ(run.last_shown("r == \"x\" + t"), ".T.");
+}
+
+TEST(MenuLists, ArgumentErrors) {
+  const char* const calls[] = {
+      "ACHOICE(5, 1, 2, 10, {\"a\"})",
+      "ACHOICE(1, 1, 3, 10, \"a\")",
+      "ACHOICE(1, 1, 3, 10, {\"a\"}, , 5)",
+      "ACHOICE(\"1\", 1, 3, 10, {\"a\"})",
+      "MEMOEDIT(5)",
+      "MEMOEDIT(\"x\", 5, 0, 2, 10)",
+      "MEMOEDIT(\"x\", 0, 0, 2, 10, \"yes\")",
+      "MEMOEDIT(\"x\", 0, 0, 2, 10, .F., 1)",
+      "@ \"a\", 1 PROMPT \"x\"",
+  };
+  for (const char* call : calls) {
+    ProgramRun run;
+    EXPECT_NE(run.script(call).find("argument error"), std::string::npos) << call;
+  }
+  // A user function that is not there is a clear error, not a hang.
+  ProgramRun run;
+  type(run, {"ENTER"});
+  EXPECT_NE(run.script("ACHOICE(1, 1, 3, 10, {\"a\"}, , \"NOSUCH\")").find("NOSUCH"),
+            std::string::npos);
+}
+
+}  // namespace
+}  // namespace kelter::language
