@@ -14,7 +14,8 @@ namespace {
 TEST(BuiltinTables, EachNameOnceAndFound) {
   std::set<std::string> seen;
   for (BuiltinTable t : {core_builtins(), text_builtins(), number_builtins(), date_builtins(),
-                         array_builtins(), env_builtins(), file_builtins()}) {
+                         array_builtins(), env_builtins(), file_builtins(), screen_builtins(),
+                         key_builtins(), get_builtins(), menu_builtins()}) {
     for (size_t i = 0; i < t.size(); ++i) {
       const std::string_view name = t[i].name;
       EXPECT_FALSE(name.empty());
