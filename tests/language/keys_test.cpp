@@ -1,6 +1,6 @@
 // The key built-ins in programs: WAIT's prompt for each kind of value, the
-// errors of KEYBOARD and INKEY, KEYBOARD's limit, and a WAIT that no key
-// will end.
+// errors of KEYBOARD and INKEY, KEYBOARD's limit, a WAIT that no key will
+// end, and a key procedure called again and again by its own key.
 #include "host/keys.hpp"
 
 #include <gtest/gtest.h>
@@ -64,6 +64,14 @@ TEST(Keys, AWaitNoKeyWillEndEndsTheProgramAndAKeyProcedureRunsFirst) {
   run.session.machine.keyboard_type(0x3C, 0);  // F2
   EXPECT_THROW(run.rt.call("T"), platform::NoKeyComing);
   EXPECT_NE(run.screen().find("F2 in T 2"), std::string::npos) << run.screen();
+}
+
+TEST(Keys, AKeyProcedureThatWaitsForItsOwnKeyIsBounded) {
+  ProgramRun run;
+  const std::string out = run.program(
+      "KEYBOARD REPLICATE(CHR(28), 200)\nWAIT\n"
+      "PROCEDURE HELP(p, l, v)\n WAIT ''\nRETURN");
+  EXPECT_EQ(out.rfind("error: recursion too deep in HELP", 0), 0u) << out;
 }
 
 }  // namespace
