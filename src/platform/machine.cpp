@@ -308,6 +308,7 @@ bool Machine::keyboard_type(uint8_t scan, uint8_t ascii) {
   if (typed.empty() && keyboard_push(scan, ascii)) return true;
   if (typed.size() >= kTypedAheadMax) return false;
   typed.push_back(word(scan, ascii));
+  keyboard_refill();  // a program may have emptied the buffer meanwhile
   return true;
 }
 
