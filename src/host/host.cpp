@@ -206,6 +206,15 @@ std::optional<std::string> Host::key_procedure(int16_t code) const {
   return std::nullopt;
 }
 
+void Host::clear_key(int16_t code) {
+  if (code == 0) return;
+  const auto ucode = static_cast<uint16_t>(code);
+  for (size_t e = 0; e < kKeyTableEntries; ++e) {
+    uint8_t* entry = key_table_.data() + e * 6;
+    if ((entry[0] | (entry[1] << 8)) == ucode) std::fill(entry, entry + 6, uint8_t{0});
+  }
+}
+
 void Host::set_colours(uint8_t standard, uint8_t enhanced, uint8_t unselected) {
   colours_[kColourStandard] = HostColourPair::from_attribute(standard);
   colours_[kColourEnhanced] = HostColourPair::from_attribute(enhanced);

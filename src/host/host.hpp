@@ -120,6 +120,9 @@ class Host {
   // false when the table is full or the code is 0.
   bool set_key(int16_t code, std::string_view procedure);
   std::optional<std::string> key_procedure(int16_t code) const;
+  // Takes the assignment of key code out of the table (the procedure's name
+  // stays known); nothing for a key without one.
+  void clear_key(int16_t code);
   // Application procedures named so far (each a key assignment once took).
   size_t procedure_count() const { return procedures_.size(); }
 

@@ -60,6 +60,7 @@ struct ConsoleSettings {
   bool bell = false;                   // SET BELL: a bell at a GET's end and a wrong character
   bool confirm = false;                // SET CONFIRM: a full GET waits for Enter
   bool cursor = true;                  // SET CURSOR
+  int typeahead = 0;                   // SET TYPEAHEAD TO n, kept as given
   // SETCOLOR's border and background pairs, which the host has no pairs
   // for: kept as attributes so that SETCOLOR() gives them back.
   uint8_t border = 0x00;

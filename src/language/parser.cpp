@@ -1877,7 +1877,19 @@ StmtPtr Parser::console_setting(StmtPtr s, const char* name) {
   } else if (!s->word.empty() && word_value) {
     args.push_back(text_of(pos, s->word));
   } else if (!s->exprs.empty()) {
-    args.push_back(std::move(s->exprs[0]));
+    ExprPtr& v = s->exprs[0];
+    if ((setting == "COLOR" || setting == "PRINTER") && v->kind == ExprKind::Macro) {
+      // SET COLOR TO &c puts c's text in the command's place: the colours
+      // it holds, not an expression.
+      if (v->kids.empty()) {
+        ExprPtr var = leaf(ExprKind::Var, v->pos);
+        var->text = v->text;
+        v = std::move(var);
+      } else {
+        v = std::move(v->kids[0]);
+      }
+    }
+    args.push_back(std::move(v));
   } else {
     args.push_back(nullptr);
   }

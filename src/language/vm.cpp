@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "language/console_output.hpp"
 #include "language/values.hpp"
 #include "platform/dos.hpp"
 #include "platform/layout.hpp"
@@ -564,18 +565,8 @@ void Vm::fail_with_stack(const std::string& message) {
 
 // --- Output -----------------------------------------------------------------
 
-void Vm::teletype(std::string_view bytes) {
-  for (char c : bytes) {
-    platform::Regs r;
-    r.ax = static_cast<uint16_t>(0x0E00 | static_cast<uint8_t>(c));
-    r.bx = 0x0007;
-    session_.machine.interrupt(platform::kIntVideo, r);
-  }
-}
-
 void Vm::print(size_t items, bool newline) {
   std::string out;
-  if (newline) out = "\r\n";
   const size_t first = stack_.size() - items;
   for (size_t i = first; i < stack_.size(); ++i) {
     if (i > first) out += ' ';
@@ -583,7 +574,7 @@ void Vm::print(size_t items, bool newline) {
   }
   stack_.resize(first);
   charge(limits_, out.size(), "output");  // a long text takes long to write
-  teletype(out);
+  console_print(*this, out, newline);
 }
 
 void Vm::apply_set(SetCode code, int32_t word) {

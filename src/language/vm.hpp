@@ -217,7 +217,6 @@ class Vm final : public Interner {
   std::shared_ptr<Proto> macro_proto(const host::Value& text);
   uint32_t macro_name(const host::Value& text);
   void print(size_t items, bool newline);
-  void teletype(std::string_view bytes);
   void apply_set(SetCode code, int32_t word);
 
   library::Session& session_;

@@ -205,11 +205,13 @@ TEST(Parser, CommandsStandForCallsOfTheRuntime) {
        "WAIT: (:= K __WAIT(\"x\"))\n"
        "WAIT: (:= K __WAIT())\n"
        "EJECT: __EJECT()\n"},
-      {"SET COLOR TO W+/B, N/W  && bright\nSET COLOUR TO\nSET COLOR TO (c)\nSET COLO TO &c",
+      {"SET COLOR TO W+/B, N/W  && bright\nSET COLOUR TO\nSET COLOR TO (c)\nSET COLO TO &c\n"
+       "SET PRINTER TO &(f + \".txt\")",
        "SET COLOR: __SET(\"COLOR\", \"W+/B, N/W\")\n"
        "SET COLOR: __SET(\"COLOR\", NIL)\n"
        "SET COLOR: __SET(\"COLOR\", C)\n"
-       "SET COLOR: __SET(\"COLOR\", &C)\n"},
+       "SET COLOR: __SET(\"COLOR\", C)\n"
+       "SET PRINTER: __SET(\"PRINTER\", (+ F \".txt\"))\n"},
       {"SET PRINTER ON\nSET PRINTER TO C:\\LIST.TXT\nSET PRINTER TO\nSET DEVICE TO PRINTER",
        "SET PRINTER: __SET(\"PRINTER\", .T.)\n"
        "SET PRINTER: __SET(\"PRINTER\", \"C:\\x5CLIST.TXT\")\n"
