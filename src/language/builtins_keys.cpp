@@ -9,6 +9,7 @@
 #include "host/keys.hpp"
 #include "language/builtins_args.hpp"
 #include "language/console.hpp"
+#include "language/console_output.hpp"
 #include "language/values.hpp"
 #include "platform/layout.hpp"
 
@@ -111,31 +112,20 @@ Value f_keyboard(Vm& vm, Args a) {
   return Value{};
 }
 
-// Writes on the console as ? writes: the BIOS teletype, from the cursor on.
-// SET CONSOLE OFF writes nothing.
-void console_write(Vm& vm, std::string_view bytes) {
-  if (!vm.console().set.console) return;
-  for (const char c : bytes) {
-    platform::Regs r;
-    r.ax = static_cast<uint16_t>(0x0E00 | static_cast<uint8_t>(c));
-    r.bx = 0x0007;
-    vm.session().machine.interrupt(platform::kIntVideo, r);
-  }
-}
-
-// WAIT [prompt]: the prompt on a new line as ? writes it ("Press any key to
-// continue..." without one; WAIT "" writes only the new line), then the
-// wait for a key, in which keys with a SET KEY procedure run it. Gives the
-// key's character, "" for a key that has none (the arrows, the function
-// keys) and for a control character (Enter, Esc, Ctrl-A): they type
-// nothing one could show. The key is not echoed.
+// WAIT [prompt]: the prompt on a new line as ? writes it, SET CONSOLE and
+// SET PRINTER obeyed ("Press any key to continue..." without one; WAIT ""
+// writes only the new line), then the wait for a key, in which keys with a
+// SET KEY procedure run it. Gives the key's character, "" for a key that
+// has none (the arrows, the function keys) and for a control character
+// (Enter, Esc, Ctrl-A): they type nothing one could show. The key is not
+// echoed.
 Value f_wait(Vm& vm, Args a) {
   const Value& p = arg(a, 0);
   std::string text =
       p.kind == K::Undef ? "Press any key to continue..." : display(p, vm.settings());
   if (vm.limits().budget != 0 && text.size() >= 4096)
     vm.limits().spend(text.size() / 4096, "output");  // a long text takes long to write
-  console_write(vm, "\r\n" + text);
+  console_print(vm, text, true);
   text.clear();
   // A WAIT inside a READ (in a VALID) tells the key procedure the GET's variable.
   const std::string readvar = vm.console().read_depth > 0 ? vm.console().readvar : std::string();
