@@ -1,6 +1,7 @@
 // The key built-ins in programs: WAIT's prompt for each kind of value, the
 // errors of KEYBOARD and INKEY, KEYBOARD's limit, a WAIT that no key will
-// end, and a key procedure called again and again by its own key.
+// end, and key procedures: in a READ, for a name nothing defines, and one
+// called again and again by its own key.
 #include "host/keys.hpp"
 
 #include <gtest/gtest.h>
@@ -64,6 +65,26 @@ TEST(Keys, AWaitNoKeyWillEndEndsTheProgramAndAKeyProcedureRunsFirst) {
   run.session.machine.keyboard_type(0x3C, 0);  // F2
   EXPECT_THROW(run.rt.call("T"), platform::NoKeyComing);
   EXPECT_NE(run.screen().find("F2 in T 2"), std::string::npos) << run.screen();
+}
+
+TEST(Keys, AKeyAssignedToANameNothingDefinesIsAnOrdinaryKey) {
+  ProgramRun run;  // F1 is HELP from the start; this program has no HELP
+  EXPECT_EQ(run.program("KEYBOARD CHR(28) + 'x'\nWAIT '' TO a\nWAIT '' TO b\n"
+                        "?? LASTKEY(), LEN(a), b"),
+            "120 0 x");
+}
+
+// In a READ the procedure gets the variable of the GET being edited.
+TEST(Keys, AKeyProcedureInAReadGetsTheVariableOfEachGet) {
+  ProgramRun run;
+  for (const host::PcKey k :
+       {host::function_key(2), host::enter_key(), host::function_key(2), host::esc_key()})
+    run.session.machine.keyboard_type(k.scan, k.ascii);
+  EXPECT_EQ(run.program("PUBLIC cSeen := ''\nv := 'ab'\nw := 'cd'\nSET KEY -1 TO Seen\n"
+                        "@ 1, 1 GET v\n@ 2, 1 GET w\nREAD\nCLEAR\n?? cSeen\n"
+                        "PROCEDURE Seen(p, l, cVar)\n cSeen := cSeen + p + ' ' + cVar + ';'\n"
+                        "RETURN"),
+            "T V;T W;");
 }
 
 TEST(Keys, AKeyProcedureThatWaitsForItsOwnKeyIsBounded) {
