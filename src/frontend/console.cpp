@@ -150,8 +150,10 @@ void Console::handle(const InputEvent& e) {
     const uint8_t f = s_.machine.mem().read8(kBiosDataSeg, kBdaKeyboardFlags);
     s_.machine.mem().write8(kBiosDataSeg, kBdaKeyboardFlags, static_cast<uint8_t>(f ^ kInsert));
   }
-  // A full buffer loses the key, as the PC's does (it would beep).
-  (void)s_.machine.keyboard_push(e.key.scan, e.key.ascii);
+  // Keys typed faster than the program reads them (a pasted text) wait
+  // behind the full BIOS buffer; past the limit of those a key is lost, as
+  // a full buffer loses it on the PC (it would beep).
+  (void)s_.machine.keyboard_type(e.key.scan, e.key.ascii);
 }
 
 void Console::raise_due_ticks() {

@@ -1,15 +1,13 @@
 // The core built-in functions, in one table by name: texts (CHR, ASC, LEN,
-// SPACE, REPLICATE, SUBSTR, MEMO), the keyboard and screen (INKEY,
-// SAVESCREEN), the running program (PCOUNT, PROCNAME, PROCLINE), code blocks
-// and errors (EVAL, ERRORBLOCK, BREAK), types (VALTYPE, TYPE, EMPTY) and DATE.
+// SPACE, REPLICATE, SUBSTR, MEMO), the screen (SAVESCREEN), the running
+// program (PCOUNT, PROCNAME, PROCLINE), code blocks and errors (EVAL,
+// ERRORBLOCK, BREAK), types (VALTYPE, TYPE, EMPTY) and DATE.
 // A missing argument is NIL; one of the wrong type is "argument error: NAME".
 #include "language/builtins.hpp"
 
 #include <algorithm>
 #include <cmath>
-#include <functional>
 
-#include "host/keys.hpp"
 #include "host/screen_image.hpp"
 #include "language/builtins_args.hpp"
 #include "language/compiler.hpp"
@@ -77,46 +75,6 @@ Value f_substr(Vm&, Args a) {
 
 Value f_memo(Vm&, Args a) {
   return Value::memo(text_arg(a, 0, "MEMO").str());
-}
-
-// The longest wait of INKEY(n) without an input source: a day of ticks.
-constexpr double kMaxWaitTicks = 24.0 * 60 * 60 * 1193182.0 / 65536.0;
-
-// INKEY() takes a key of the BIOS buffer or 0; INKEY(n) waits up to n
-// seconds for one, INKEY(0) for ever. Without an input source the wait
-// raises the timer interrupt 18.2 times a second of it (so that hooks on the
-// clock run); a wait for ever with no key coming ends the program.
-Value f_inkey(Vm& vm, Args a) {
-  platform::Machine& m = vm.session().machine;
-  if (a.empty() || arg(a, 0).kind == K::Undef) return Value::number(host::host_inkey(m));
-  const Value& nv = arg(a, 0);
-  if (nv.kind != K::Numeric || !std::isfinite(nv.num)) argument_error("INKEY");
-  const double seconds = std::max(0.0, nv.num);
-  const bool forever = seconds == 0;
-  if (int k = host::host_inkey(m)) return Value::number(k);
-  const double ticks = std::min(kMaxWaitTicks, std::ceil(seconds * 1193182.0 / 65536.0));
-  const std::function<bool()> poll = m.dev().kbd.input_poll;
-  if (!poll) {
-    if (forever) throw platform::NoKeyComing();
-    for (double t = 0; t < ticks; ++t) {
-      vm.limits().spend(1, "timer ticks");
-      platform::Regs r;
-      m.interrupt(platform::kIntTimer, r);
-      if (int k = host::host_inkey(m)) return Value::number(k);
-    }
-    return Value::number(0);
-  }
-  const uint32_t start = m.mem().read32(platform::kBiosDataSeg, platform::kBdaTickCount);
-  for (;;) {
-    if (!poll()) {
-      if (int k = host::host_inkey(m)) return Value::number(k);
-      if (forever) throw platform::NoKeyComing();
-      return Value::number(0);
-    }
-    if (int k = host::host_inkey(m)) return Value::number(k);
-    const uint32_t now = m.mem().read32(platform::kBiosDataSeg, platform::kBdaTickCount);
-    if (!forever && static_cast<double>(now - start) >= ticks) return Value::number(0);
-  }
 }
 
 Value f_savescreen(Vm& vm, Args a) {
@@ -282,7 +240,6 @@ const Builtin kBuiltins[] = {
     {"ERRORBLOCK", f_errorblock},
     {"EVAL", nullptr},
     {"IIF", f_iif},
-    {"INKEY", f_inkey},
     {"LEN", f_len},
     {"MEMO", f_memo},
     {"PCOUNT", f_pcount},

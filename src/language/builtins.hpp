@@ -26,7 +26,7 @@ struct Builtin {
 // The built-ins of each family, each in a file of its own (builtins_*.cpp);
 // a name belongs to one family.
 using BuiltinTable = std::span<const Builtin>;
-BuiltinTable core_builtins();    // the running program, code blocks, errors, keys
+BuiltinTable core_builtins();    // the running program, code blocks, errors
 BuiltinTable text_builtins();    // texts
 BuiltinTable number_builtins();  // numbers, STR, VAL, TRANSFORM
 BuiltinTable date_builtins();    // dates and times

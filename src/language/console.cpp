@@ -195,8 +195,11 @@ void show_cursor(Vm& vm, bool on) {
 
 // --- Keys --------------------------------------------------------------------------
 
-int wait_key(Vm& vm, std::string_view readvar) {
+int wait_key(Vm& vm, std::string_view readvar_view) {
   platform::Machine& m = machine(vm);
+  // A copy: the view may be of the console's READVAR, which a key
+  // procedure's own READ replaces while the wait goes on.
+  const std::string readvar(readvar_view);
   for (;;) {
     int k = host::host_inkey(m);
     if (k == 0) {
@@ -214,7 +217,7 @@ int wait_key(Vm& vm, std::string_view readvar) {
     if (proc && vm.callable(*proc)) {
       std::array<Var, 3> args{Var(host::Value::character(vm.procname(0))),
                               Var(host::Value::number(vm.procline(0))),
-                              Var(host::Value::character(std::string(readvar)))};
+                              Var(host::Value::character(readvar))};
       vm.call_name(*proc, args);
       continue;
     }

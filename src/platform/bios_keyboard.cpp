@@ -127,6 +127,10 @@ bool Machine::keyboard_peek(bool extended, uint16_t& key) {
     mem_.write16(kBiosDataSeg, kBdaKbdHead, head);
     mem_.write16(kBiosDataSeg, kBdaKbdTail, tail);
   }
+  if (!dev_.kbd.typed.empty()) {
+    keyboard_refill();
+    tail = mem_.read16(kBiosDataSeg, kBdaKbdTail);
+  }
   for (; head != tail; head = next_kbd_slot(head)) {
     key = mem_.read16(kBiosDataSeg, head);
     if (extended || !old_keyboard_lacks(key)) break;
@@ -145,7 +149,8 @@ void Machine::keyboard_wait() {
   service_interrupts();
   const uint16_t head = mem_.read16(kBiosDataSeg, kBdaKbdHead);
   const bool arrived = head != mem_.read16(kBiosDataSeg, kBdaKbdTail);
-  const bool more = arrived || (dev_.kbd.input_poll && dev_.kbd.input_poll());
+  const bool more =
+      arrived || !dev_.kbd.typed.empty() || (dev_.kbd.input_poll && dev_.kbd.input_poll());
   cpu_.interrupts_enabled = caller_if;
   if (!more) throw NoKeyComing();
 }
@@ -159,6 +164,7 @@ void Machine::bios_keyboard(Regs& r) {
       while (!keyboard_peek(extended, key)) keyboard_wait();
       const uint16_t head = mem_.read16(kBiosDataSeg, kBdaKbdHead);
       mem_.write16(kBiosDataSeg, kBdaKbdHead, next_kbd_slot(head));
+      keyboard_refill();  // a key typed ahead takes the slot at once
       r.ax = key;
       break;
     }

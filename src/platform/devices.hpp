@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -57,11 +58,18 @@ struct Crtc {
   }
 };
 
-// The keyboard controller's output latch and the scan codes waiting behind it.
+// Keys a person has typed ahead that the BIOS buffer has no room for yet,
+// at most this many; they enter it as the program takes keys out.
+constexpr size_t kTypedAheadMax = 65536;
+
+// The keyboard controller's output latch and the scan codes waiting behind
+// it, and the keys typed ahead behind the BIOS buffer (scan code << 8 |
+// character, the buffer's word).
 struct KeyboardController {
   uint8_t data = 0;
   bool full = false;
   std::deque<uint8_t> waiting;
+  std::deque<uint16_t> typed;
   // Called while a read of the BIOS keyboard waits for a key, by an input
   // source that can still type one (the interactive front-end): it feeds
   // what arrived and returns, false once no more input can come. Without

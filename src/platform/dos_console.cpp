@@ -189,8 +189,11 @@ void buffered_input(Machine& m, Regs& r) {
 }
 
 // 0Ch: empties the keyboard buffer, then runs the input function in AL.
+// The keys typed ahead behind the buffer go too: they were typed before the
+// program asked, as those in it were.
 void flush_and_read(Machine& m, Regs& r) {
   m.dos().pending_scan = 0;
+  m.dev().kbd.typed.clear();
   for (int i = 0; i < kMaxFlush && bios_peek_key(m); ++i) bios_read_key(m);
   const uint8_t fn = r.al();
   if (fn == 0x01 || fn == 0x06 || fn == 0x07 || fn == 0x08 || fn == 0x0A) {

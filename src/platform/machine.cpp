@@ -303,6 +303,29 @@ bool Machine::keyboard_push(uint8_t scan, uint8_t ascii) {
   return true;
 }
 
+bool Machine::keyboard_type(uint8_t scan, uint8_t ascii) {
+  std::deque<uint16_t>& typed = dev_.kbd.typed;
+  if (typed.empty() && keyboard_push(scan, ascii)) return true;
+  if (typed.size() >= kTypedAheadMax) return false;
+  typed.push_back(word(scan, ascii));
+  keyboard_refill();  // a program may have emptied the buffer meanwhile
+  return true;
+}
+
+// Keys typed ahead enter the buffer while it has room, oldest first.
+void Machine::keyboard_refill() {
+  std::deque<uint16_t>& typed = dev_.kbd.typed;
+  while (!typed.empty() && keyboard_push(hi(typed.front()), lo(typed.front()))) typed.pop_front();
+}
+
+// Every key typed so far is typeahead, also those that have not entered the
+// buffer yet: a program that clears it wants none of them.
+void Machine::keyboard_clear_typeahead() {
+  dev_.kbd.typed.clear();
+  mem_.write16(kBiosDataSeg, kBdaKbdHead, kBdaKbdBuffer);
+  mem_.write16(kBiosDataSeg, kBdaKbdTail, kBdaKbdBuffer);
+}
+
 void Machine::timer_tick() {
   raise_irq(0);
 }

@@ -187,8 +187,19 @@ class Machine {
   // controller: IRQ 1, handled by the BIOS keyboard interrupt.
   void keyboard_scancode(uint8_t code);
   // Puts a key straight into the BIOS keyboard buffer (scan code, character),
-  // as the interactive front-end does. False when the buffer is full.
+  // as the BIOS keyboard interrupt and function 05h do. False when the
+  // buffer is full.
   bool keyboard_push(uint8_t scan, uint8_t ascii);
+  // A key a person types, as the front-ends and `:type` pass them on: into
+  // the BIOS buffer, or, while it is full (or keys typed before still
+  // wait), behind it, entering it in order as the program reads keys.
+  // False, with nothing typed, when kTypedAheadMax keys wait already.
+  bool keyboard_type(uint8_t scan, uint8_t ascii);
+  // How many more keys keyboard_type takes for certain.
+  size_t keyboard_type_room() const { return kTypedAheadMax - dev_.kbd.typed.size(); }
+  // Empties the BIOS keyboard buffer and drops the keys typed ahead behind
+  // it (CLEAR TYPEAHEAD).
+  void keyboard_clear_typeahead();
   // One timer interrupt (IRQ 0).
   void timer_tick();
 
@@ -255,6 +266,7 @@ class Machine {
   void rtc_tick();
   void keyboard_wait();
   bool keyboard_peek(bool extended, uint16_t& key);
+  void keyboard_refill();
   void bios_printer(Regs& r);
   void video_set_mode(uint8_t mode, bool clear);
   void video_power_on();

@@ -1,7 +1,9 @@
-// Keyboard directives: keys typed into the BIOS keyboard buffer, as the
-// interactive front-end puts them there, for the application to read with
-// INKEY.
+// Keyboard directives: keys typed as a person types them, into the BIOS
+// keyboard buffer and behind it while it is full, for the application to
+// read with INKEY.
 #include <cctype>
+#include <string>
+#include <vector>
 
 #include "host/keys.hpp"
 #include "language/parser.hpp"
@@ -27,8 +29,36 @@ std::vector<std::string> join_quoted(const DirectiveArgs& a) {
   return items;
 }
 
-void push(library::Session& s, host::PcKey k) {
-  if (!s.machine.keyboard_push(k.scan, k.ascii)) throw ScriptError("keyboard buffer full");
+// The keys of one directive, each checked before any is typed.
+std::vector<host::PcKey> keys_of(const DirectiveArgs& a) {
+  std::vector<host::PcKey> keys;
+  for (const std::string& item : join_quoted(a)) {
+    if (item[0] == '"') {
+      // A text literal of the call-script language, escapes and all.
+      const language::ScriptChunk chunk = language::parse_script(item, 1);
+      const language::Stmt* st =
+          chunk.complete && chunk.diagnostics.empty() && chunk.statements.size() == 1
+              ? chunk.statements.front().get()
+              : nullptr;
+      if (st == nullptr || st->kind != language::StmtKind::Expr ||
+          st->exprs.front()->kind != language::ExprKind::String)
+        throw ScriptError("bad text " + item);
+      for (char ch : st->exprs.front()->text)
+        keys.push_back(host::char_key(static_cast<uint8_t>(ch)));
+      continue;
+    }
+    if (auto k = host::pc_key_by_name(item)) {
+      keys.push_back(*k);
+      continue;
+    }
+    if (!(std::isdigit(static_cast<unsigned char>(item[0])) || item[0] == '-'))
+      throw ScriptError("unknown key " + item);
+    const auto code = parse_dec(item, -47, 511);  // a host key code
+    const auto k = host::pc_key_for_host_code(static_cast<int>(code));
+    if (!k) throw ScriptError("no key gives the code " + item);
+    keys.push_back(*k);
+  }
+  return keys;
 }
 
 }  // namespace
@@ -36,32 +66,13 @@ void push(library::Session& s, host::PcKey k) {
 void add_keyboard_directives(DirectiveTable& t) {
   t["type"] = [](DirectiveContext& c, const DirectiveArgs& a) {
     if (a.empty()) throw ScriptError("usage: :type KEY|\"TEXT\"|CODE ...");
-    for (const std::string& item : join_quoted(a)) {
-      if (item[0] == '"') {
-        // A text literal of the call-script language, escapes and all.
-        const language::ScriptChunk chunk = language::parse_script(item, 1);
-        const language::Stmt* st =
-            chunk.complete && chunk.diagnostics.empty() && chunk.statements.size() == 1
-                ? chunk.statements.front().get()
-                : nullptr;
-        if (st == nullptr || st->kind != language::StmtKind::Expr ||
-            st->exprs.front()->kind != language::ExprKind::String)
-          throw ScriptError("bad text " + item);
-        for (char ch : st->exprs.front()->text)
-          push(c.session, host::char_key(static_cast<uint8_t>(ch)));
-        continue;
-      }
-      if (auto k = host::pc_key_by_name(item)) {
-        push(c.session, *k);
-        continue;
-      }
-      if (!(std::isdigit(static_cast<unsigned char>(item[0])) || item[0] == '-'))
-        throw ScriptError("unknown key " + item);
-      const auto code = parse_dec(item, -47, 511);  // a host key code
-      const auto k = host::pc_key_for_host_code(static_cast<int>(code));
-      if (!k) throw ScriptError("no key gives the code " + item);
-      push(c.session, *k);
-    }
+    // All of the line's keys are typed, or (an error) none.
+    const std::vector<host::PcKey> keys = keys_of(a);
+    platform::Machine& m = c.session.machine;
+    if (keys.size() > m.keyboard_type_room())
+      throw ScriptError("too many keys typed ahead: " + std::to_string(platform::kTypedAheadMax) +
+                        " may wait");
+    for (const host::PcKey& k : keys) (void)m.keyboard_type(k.scan, k.ascii);
   };
 }
 

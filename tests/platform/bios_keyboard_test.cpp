@@ -147,5 +147,47 @@ TEST(BiosKeyboard, UnknownFunctionsLeaveTheRegisters) {
   }
 }
 
+TEST(BiosKeyboard, KeysTypedAheadWaitBehindTheFullBufferAndComeInOrder) {
+  Machine m;
+  for (int i = 0; i < 20; ++i) ASSERT_TRUE(m.keyboard_type(0x1E, static_cast<uint8_t>('a' + i)));
+  EXPECT_EQ(m.dev().kbd.typed.size(), 5u);
+  EXPECT_EQ(kbd(m, 0x0500, 0x2C7A).al(), 1);  // the store finds the buffer full
+  // Each read lets the next typed key in at once: the buffer stays full.
+  EXPECT_EQ(kbd(m, 0x0000).ax, 0x1E61);
+  EXPECT_EQ(m.dev().kbd.typed.size(), 4u);
+  EXPECT_EQ(kbd(m, 0x0500, 0x2C7A).al(), 1);
+  // A peek, the enhanced read and the old one all see the keys in order,
+  // also those the old functions pass over.
+  ASSERT_TRUE(m.keyboard_type(0x85, 0));  // F11, behind the others
+  ASSERT_TRUE(m.keyboard_type(0x30, 'B'));
+  for (int i = 1; i < 20; ++i) {
+    const uint16_t key = word(0x1E, static_cast<uint8_t>('a' + i));
+    EXPECT_EQ(kbd(m, 0x1100).ax, key) << i;
+    EXPECT_EQ(kbd(m, i % 2 ? 0x1000 : 0x0000).ax, key) << i;
+  }
+  EXPECT_EQ(kbd(m, 0x0000).ax, 0x3042);  // F11 passed over by the old read
+  EXPECT_TRUE(kbd(m, 0x1100).zf());
+  EXPECT_EQ(kbd(m, 0x0500, 0x2C7A).al(), 0);
+}
+
+TEST(BiosKeyboard, TypingAheadIsBoundedAndClearedWithTheBuffer) {
+  Machine m;
+  for (size_t i = 0; i < 15 + kTypedAheadMax; ++i) ASSERT_TRUE(m.keyboard_type(0x1E, 'a'));
+  EXPECT_EQ(m.keyboard_type_room(), 0u);
+  EXPECT_FALSE(m.keyboard_type(0x30, 'b'));  // refused, nothing changed
+  EXPECT_EQ(m.dev().kbd.typed.size(), kTypedAheadMax);
+  m.keyboard_clear_typeahead();
+  EXPECT_TRUE(kbd(m, 0x0100).zf());
+  EXPECT_TRUE(m.dev().kbd.typed.empty());
+  EXPECT_THROW(kbd(m, 0x0000), NoKeyComing);
+  // DOS's flush (21h/0Ch) drops the keys waiting behind the buffer too.
+  for (int i = 0; i < 40; ++i) ASSERT_TRUE(m.keyboard_type(0x1E, 'a'));
+  Regs r;
+  r.ax = 0x0C0B;  // flush, then 0Bh (not an input function): AL = 0
+  m.interrupt(kIntDos, r);
+  EXPECT_TRUE(kbd(m, 0x0100).zf());
+  EXPECT_TRUE(m.dev().kbd.typed.empty());
+}
+
 }  // namespace
 }  // namespace kelter::platform

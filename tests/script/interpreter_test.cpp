@@ -146,6 +146,22 @@ TEST(Script, SystemDirectivesRejectWhatTheMachineCouldNotHold) {
   EXPECT_EQ(session.machine.dos().drives[2].cwd, "");
 }
 
+// A :type line types all its keys or, with a bad key or more than may
+// wait behind the buffer, none.
+TEST(Script, TypedKeysAreAllOrNoneAndBounded) {
+  library::Session session;
+  std::istringstream in(":type \"" + std::string(65536, 'x') + "\"\n:type \"ab\" NOSUCHKEY\n");
+  std::ostringstream out, err;
+  EXPECT_EQ(Interpreter(session, out, err).run(in), 2);
+  EXPECT_EQ(err.str(), "error: line 2: unknown key NOSUCHKEY\n");
+  EXPECT_EQ(session.machine.dev().kbd.typed.size(), 65536u - 15u);
+  std::istringstream more(":type \"0123456789abcde\"\n:type \"0123456789abcdef\"\n");
+  std::ostringstream out2, err2;
+  EXPECT_EQ(Interpreter(session, out2, err2).run(more), 2);
+  EXPECT_EQ(err2.str(), "error: line 2: too many keys typed ahead: 65536 may wait\n");
+  EXPECT_EQ(session.machine.dev().kbd.typed.size(), 65536u);
+}
+
 TEST(Script, WrongArgumentCountForALibraryFunctionIsNoError) {
   ScriptRun r = run_script("CAPS(.T., 1, 2)\nCLEARKEY(1, 2, 3)\n");
   EXPECT_EQ(r.rc, 0);

@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
 # kelter app in a real terminal (tmux, 80 x 25): a program's ? output on the
-# emulated screen, a key read with INKEY(0), QUIT with status 0; and a
-# runtime error told after the terminal is given back, with status 1.
+# emulated screen, a key read with INKEY(0), QUIT with status 0; the
+# terminal's mouse as the emulated one, read by the library's mouse services
+# in a procedure; and a runtime error told after the terminal is given back,
+# with status 1.
 source "$(dirname "$0")/lib.sh"
 prg=$(mktemp --suffix=.prg)
 bad=$(mktemp --suffix=.prg)
-trap 'rm -f "$prg" "$bad"; cleanup' EXIT
+mouse=$(mktemp --suffix=.prg)
+trap 'rm -f "$prg" "$bad" "$mouse"; cleanup' EXIT
 cat > "$prg" <<'PRG'
 * Greets, waits for a key, shows it, and quits on the second.
 PROCEDURE Main
@@ -13,6 +16,20 @@ PROCEDURE Main
    ? "Grüß Gott", 42
    nKey := INKEY(0)
    ? "Taste", CHR(nKey)
+   INKEY(0)
+   QUIT
+PRG
+cat > "$mouse" <<'PRG'
+* Shows the pointer as @, waits for a button and tells which.
+PROCEDURE Main
+   LOCAL nButtons
+   RESETMOUSE()
+   MOUSCURSOR(64, 0, 15)
+   SHOWMOUSE()
+   ? "Maus bereit"
+   DO WHILE (nButtons := MOUSEKEY()) == 0
+   ENDDO
+   ? "Knopf", nButtons
    INKEY(0)
    QUIT
 PRG
@@ -26,6 +43,18 @@ wait_for "Taste x"
 keys q
 wait_for "EXITED rc=0"
 [[ $(flag alternate_on) == 0 ]] || fail "still on the alternate screen"
+cleanup
+sleep 0.3
+
+# A right click at column 41, row 11 of the terminal: the pointer is there.
+start 80 25 "$KELTER app $mouse"
+wait_for "Maus bereit"
+raw $'\e[<2;41;11M'
+raw $'\e[<2;41;11m'
+wait_for "Knopf          2"
+[[ $(screen | sed -n 11p | cut -c41) == "@" ]] || fail "no pointer at row 11, column 41"
+keys q
+wait_for "EXITED rc=0"
 cleanup
 sleep 0.3
 
