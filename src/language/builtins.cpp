@@ -171,29 +171,43 @@ Value f_type(Vm& vm, Args a) {
   std::shared_ptr<Proto> p = compile_macro(**e, vm, message);
   if (!p) return Value::character("UE");
   if (calls_procedure(*p, vm)) return Value::character("UI");
+  Value v;
+  std::string failure;
+  if (evaluate_quietly(
+          vm, [&] { return vm.eval_text(text); }, v, &failure))
+    return Value::character(std::string(1, type_letter(v)));
+  return Value::character(failure.find("unknown variable") != std::string::npos ? "U" : "UE");
+}
+
+}  // namespace
+
+bool evaluate_quietly(Vm& vm, const std::function<host::Value()>& eval, host::Value& out,
+                      std::string* message) {
   const bool was = vm.suspend_error_block(true);
-  char letter[3] = {'U', 'E', '\0'};
-  const auto failed = [&letter](const std::string& m) {
-    if (m.find("unknown variable") != std::string::npos) letter[1] = '\0';
+  auto failed = [&](std::string m) {
+    if (message != nullptr) *message = std::move(m);
+    vm.suspend_error_block(was);
+    return false;
   };
   try {
-    letter[0] = type_letter(vm.eval_text(text));
-    letter[1] = '\0';
+    out = eval();
   } catch (const Fault& f) {
-    failed(f.message);
+    return failed(f.message);
   } catch (const BreakSignal&) {
+    return failed({});
   } catch (const RuntimeError& err) {
     const std::string m = err.what();
-    // The budget and the recursion limit still end the run.
     if (m.starts_with("step budget") || m.starts_with("recursion too deep")) {
       vm.suspend_error_block(was);
       throw;
     }
-    failed(m);
+    return failed(m);
   }
   vm.suspend_error_block(was);
-  return Value::character(std::string_view(letter));
+  return true;
 }
+
+namespace {
 
 Value f_empty(Vm&, Args a) {
   const Value& v = arg(a, 0);

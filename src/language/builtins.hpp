@@ -1,6 +1,7 @@
 // The core built-in functions of the procedure language, found by name.
 #pragma once
 
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -41,6 +42,12 @@ BuiltinTable menu_builtins();    // MENU TO, ACHOICE, MEMOEDIT
 const Builtin* find_builtin(std::string_view name);
 // The names of the built-ins, sorted.
 std::vector<std::string> builtin_list();
+// Runs eval with the error block set aside, as TYPE's trial evaluation and
+// MENU TO's look at a variable that may not exist do: an error of the
+// program (or a BREAK) gives false with its message in *message (empty for a
+// BREAK), while the step budget and the recursion limit still end the run.
+bool evaluate_quietly(Vm& vm, const std::function<host::Value()>& eval, host::Value& out,
+                      std::string* message = nullptr);
 // The one-letter type of a value, as VALTYPE gives it: U C N L D M A B.
 char type_letter(const host::Value& v);
 

@@ -77,21 +77,10 @@ Value f_prompt(Vm& vm, Args a) {
 // the menu at its first item, as does any value that is not an item's number.
 int menu_start(Vm& vm, const Value& block, size_t items) {
   if (block.kind != K::Block) return 1;
-  const bool was = vm.suspend_error_block(true);
   Value v;
-  try {
-    v = vm.eval_block(block, {});
-  } catch (const Fault&) {
-  } catch (const BreakSignal&) {
-  } catch (const RuntimeError& err) {
-    const std::string m = err.what();
-    // The budget and the recursion limit still end the run.
-    if (m.starts_with("step budget") || m.starts_with("recursion too deep")) {
-      vm.suspend_error_block(was);
-      throw;
-    }
-  }
-  vm.suspend_error_block(was);
+  if (!evaluate_quietly(
+          vm, [&] { return vm.eval_block(block, {}); }, v))
+    return 1;
   if (v.kind != K::Numeric || !(v.num >= 1) || v.num >= static_cast<double>(items) + 1) return 1;
   return static_cast<int>(v.num);
 }

@@ -10,20 +10,12 @@
 
 #include "language/builtins.hpp"
 #include "language/builtins_args.hpp"
+#include "language/picture.hpp"
 #include "language/values.hpp"
 
 namespace kelter::language {
 
-namespace {
-
 using namespace bi;
-
-struct Picture {
-  std::string functions;  // upper case, without the @
-  std::string tmpl;
-  size_t scroll = 0;  // @S<n>: at most n characters shown; 0 for all
-  bool has(char f) const { return functions.find(f) != std::string::npos; }
-};
 
 Picture parse_picture(std::string_view p) {
   Picture r;
@@ -47,12 +39,8 @@ Picture parse_picture(std::string_view p) {
   return r;
 }
 
-char upper(char c) {
-  return static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-}
-
-bool text_symbol(char c) {
-  switch (upper(c)) {
+bool template_symbol(char c) {
+  switch (std::toupper(static_cast<unsigned char>(c))) {
     case 'A':
     case 'N':
     case 'X':
@@ -67,6 +55,12 @@ bool text_symbol(char c) {
   }
 }
 
+namespace {
+
+char upper(char c) {
+  return static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+}
+
 // A text through a template: each symbol takes the next character of the
 // text (! in upper case), blanks once the text has ended. Any other
 // character of the template is shown as it is: with @R inserted between the
@@ -76,7 +70,7 @@ std::string text_template(const std::string& s, const std::string& t, bool inser
   out.reserve(t.size());
   size_t at = 0;
   for (char c : t) {
-    if (text_symbol(c)) {
+    if (template_symbol(c)) {
       const char v = at < s.size() ? s[at] : ' ';
       ++at;
       out += c == '!' ? upper(v) : v;
@@ -223,7 +217,7 @@ std::string format_logical(const Value& v, const Picture& p) {
   std::string out;
   bool placed = false;
   for (char c : p.tmpl) {
-    if (!text_symbol(c)) {
+    if (!template_symbol(c)) {
       out += c;
     } else if (placed) {
       out += ' ';

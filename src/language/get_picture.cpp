@@ -11,6 +11,7 @@
 
 #include "language/builtins.hpp"
 #include "language/bytecode.hpp"
+#include "language/picture.hpp"
 #include "language/values.hpp"
 #include "language/vm.hpp"
 
@@ -37,42 +38,6 @@ bool letter(char ch) {
   return std::isalpha(c) || (c >= 0x80 && c <= 0xA5) || c == 0xE1;
 }
 
-struct Picture {
-  std::string functions;
-  std::string tmpl;
-};
-
-// "@functions template": the functions up to the first blank, the rest the
-// template; without a leading @ all of it is the template.
-Picture split_picture(std::string_view p) {
-  Picture r;
-  if (p.empty() || p[0] != '@') {
-    r.tmpl = std::string(p);
-    return r;
-  }
-  const size_t end = p.find(' ');
-  for (char c : p.substr(1, end == std::string_view::npos ? p.npos : end - 1))
-    r.functions += upper(c);
-  if (end != std::string_view::npos) r.tmpl = std::string(p.substr(end + 1));
-  return r;
-}
-
-bool text_symbol(char c) {
-  switch (upper(c)) {
-    case 'A':
-    case 'N':
-    case 'X':
-    case '9':
-    case '#':
-    case '!':
-    case 'L':
-    case 'Y':
-      return true;
-    default:
-      return false;
-  }
-}
-
 bool number_symbol(char c) {
   return c == '9' || c == '#' || c == '$' || c == '*';
 }
@@ -90,7 +55,7 @@ void text_field(EditField& f, const std::string& s, const std::string& tmpl) {
     const bool insert = f.has('R');
     size_t at = 0;
     for (char c : tmpl) {
-      if (text_symbol(c)) {
+      if (template_symbol(c)) {
         f.buffer += at < s.size() ? s[at] : ' ';
         f.slots += upper(c);
         ++at;
@@ -159,7 +124,7 @@ size_t run_end(const EditField& f, size_t pos) {
 
 std::optional<EditField> make_edit_field(Vm& vm, const Value& v, std::string_view picture) {
   const Settings& s = vm.settings();
-  const Picture p = split_picture(picture);
+  const Picture p = parse_picture(picture);
   EditField f;
   f.functions = p.functions;
   switch (v.kind) {
@@ -184,7 +149,7 @@ std::optional<EditField> make_edit_field(Vm& vm, const Value& v, std::string_vie
       f.type = 'L';
       char sym = 'L';
       for (char c : p.tmpl)
-        if (text_symbol(c)) {
+        if (template_symbol(c)) {
           sym = upper(c) == 'Y' ? 'Y' : 'L';
           break;
         }
