@@ -202,11 +202,13 @@ Value f_boxat(Vm& vm, Args a) {
   if (s.is_text()) {
     frame = s.str();
     fill = frame.size() >= 9;
-    if (frame.empty()) frame = " ";
-    frame.resize(9, frame.back());
+    // An empty text draws blanks. (resize rather than assigning " ": GCC
+    // 12's -O3 takes that assignment for an overlapping copy, -Wrestrict.)
+    frame.resize(9, frame.empty() ? ' ' : frame.back());
   } else if (s.kind == K::Numeric || s.kind == K::Undef) {
-    frame = s.kind == K::Numeric && whole(s, "BOX") == 2 ? kDoubleFrame : kSingleFrame;
-    frame += ' ';
+    const bool dbl = s.kind == K::Numeric && whole(s, "BOX") == 2;
+    frame.append(dbl ? std::string_view(kDoubleFrame) : std::string_view(kSingleFrame));
+    frame.push_back(' ');
   } else {
     argument_error("BOX");
   }

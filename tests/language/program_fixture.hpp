@@ -55,7 +55,12 @@ struct ProgramRun {
     if (!rt.load("t.prg", source, options, diagnostics)) {
       std::string out = "compile:";
       for (const Diagnostic& d : diagnostics)
-        if (!d.warning) out += " " + format_diagnostic(d);
+        if (!d.warning) {
+          // Appended piece by piece: GCC 12's -O3 takes " " + text for an
+          // overlapping copy (-Wrestrict).
+          out += ' ';
+          out += format_diagnostic(d);
+        }
       return out;
     }
     try {
