@@ -34,7 +34,10 @@ int peek_key(platform::Machine& m) {
 // A key taken from the buffer, 0 for none; a key becomes LASTKEY().
 int take_key(Vm& vm) {
   const int k = host::host_inkey(vm.session().machine);
-  if (k != 0) vm.console().last_key = k;
+  if (k != 0) {
+    vm.console().last_key = k;
+    vm.limits().idle = 0;
+  }
   return k;
 }
 
@@ -61,6 +64,8 @@ Value f_inkey(Vm& vm, Args a) {
       platform::Regs r;
       m.interrupt(platform::kIntTimer, r);
       if (int k = take_key(vm)) return Value::number(k);
+      Limits& l = vm.limits();
+      if (l.idle_limit != 0 && ++l.idle >= l.idle_limit) throw platform::NoKeyComing();
     }
     return Value::number(0);
   }

@@ -38,6 +38,13 @@ struct Limits {
   bool host_files = true;  // a directive may mount a host folder
   uint64_t budget = 0;     // steps in all (statements, calls, timer ticks); 0 for no limit
   uint64_t spent = 0;
+  // Timer ticks a program may wait with INKEY(n) without an input source
+  // while no key comes, in all since the last key it took; past them the
+  // wait ends the program as INKEY(0) does (platform::NoKeyComing). 0 for no
+  // limit. A program that polls INKEY(n) in a loop for a key or a click no
+  // one will give is then known to be waiting (`kelter shot --demo`, `:idle`).
+  uint64_t idle_limit = 0;
+  uint64_t idle = 0;
   // Counts n steps of what; a RuntimeError "step budget of B used up (what)"
   // once they pass the budget.
   void spend(uint64_t n, std::string_view what);

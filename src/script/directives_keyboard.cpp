@@ -2,6 +2,7 @@
 // keyboard buffer and behind it while it is full, for the application to
 // read with INKEY.
 #include <cctype>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -64,6 +65,15 @@ std::vector<host::PcKey> keys_of(const DirectiveArgs& a) {
 }  // namespace
 
 void add_keyboard_directives(DirectiveTable& t) {
+  // :idle SECONDS: a program that waits with INKEY(n) this long in virtual
+  // time with no key left ends as a wait for a key no one types (0: never).
+  t["idle"] = [](DirectiveContext& c, const DirectiveArgs& a) {
+    if (a.size() != 1) throw ScriptError("usage: :idle SECONDS");
+    const auto seconds = parse_dec(a[0], 0, 86400);
+    c.limits.idle_limit =
+        static_cast<uint64_t>(std::ceil(static_cast<double>(seconds) * 1193182.0 / 65536.0));
+    c.limits.idle = 0;
+  };
   t["type"] = [](DirectiveContext& c, const DirectiveArgs& a) {
     if (a.empty()) throw ScriptError("usage: :type KEY|\"TEXT\"|CODE ...");
     // All of the line's keys are typed, or (an error) none.
