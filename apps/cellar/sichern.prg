@@ -1,0 +1,138 @@
+* Die Datensicherung auf die Diskette in Laufwerk A: und die Rücksicherung
+* von dort.
+
+* Die Größe einer Datei in Bytes, 0 wenn es sie nicht gibt.
+FUNCTION Groesse(cDatei)
+   LOCAL h := FOPEN(cDatei), n
+   IF h < 0
+      RETURN 0
+   ENDIF
+   n := FSEEK(h, 0, 2)
+   FCLOSE(h)
+   RETURN MAX(n, 0)
+
+* Kopiert eine Datei Stück für Stück; .T., wenn alles angekommen ist. Eine
+* halbe Kopie wird wieder gelöscht.
+FUNCTION Kopieren(cVon, cNach)
+   LOCAL hVon, hNach, cPuffer, nGelesen, lGut := .T.
+   hVon := FOPEN(cVon)
+   IF hVon < 0
+      RETURN .F.
+   ENDIF
+   hNach := FCREATE(cNach)
+   IF hNach < 0
+      FCLOSE(hVon)
+      RETURN .F.
+   ENDIF
+   cPuffer := SPACE(4096)
+   DO WHILE lGut
+      nGelesen := FREAD(hVon, @cPuffer, 4096)
+      IF FERROR() != 0
+         lGut := .F.
+         EXIT
+      ENDIF
+      IF nGelesen == 0
+         EXIT
+      ENDIF
+      IF FWRITE(hNach, cPuffer, nGelesen) < nGelesen .OR. FERROR() != 0
+         lGut := .F.
+      ENDIF
+   ENDDO
+   FCLOSE(hVon)
+   IF !FCLOSE(hNach)
+      lGut := .F.
+   ENDIF
+   IF !lGut
+      FERASE(cNach)
+   ENDIF
+   RETURN lGut
+
+* Ist eine Diskette in A:? Sonst eine Meldung und .F.
+FUNCTION DisketteDa()
+   IF DRIVEREADY("A")
+      RETURN .T.
+   ENDIF
+   Meldung({"Bitte eine Diskette in Laufwerk A: einlegen."})
+   RETURN .F.
+
+* KELLER.DAT und, wenn es sie gibt, KELLER.CFG nach A:\. Sie liest die Daten
+* nur und geht darum auch, wenn sie nur zum Lesen geöffnet sind.
+PROCEDURE Sichern
+   LOCAL aDateien := {"KELLER.DAT"}, nNoetig := 0, nFrei, i
+   IF !FILE("C:\KELLER.DAT")
+      Meldung({"Es gibt noch keine Daten zum Sichern."})
+      RETURN
+   ENDIF
+   IF FILE("C:\KELLER.CFG")
+      AADD(aDateien, "KELLER.CFG")
+   ENDIF
+   IF !DisketteDa()
+      RETURN
+   ENDIF
+   FOR i := 1 TO LEN(aDateien)
+      nNoetig += Groesse("C:\" + aDateien[i])
+   NEXT
+   * Eine alte Sicherung auf der Diskette wird ersetzt: ihr Platz zählt mit.
+   nFrei := DRIVEFREE("A")
+   FOR i := 1 TO LEN(aDateien)
+      nFrei += Groesse("A:\" + aDateien[i])
+   NEXT
+   IF DRIVEFREE("A") < 0 .OR. nFrei < nNoetig
+      Meldung({"Die Diskette in Laufwerk A: ist zu voll", ;
+               "(" + LTRIM(STR(MAX(DRIVEFREE("A"), 0))) + " Bytes frei, " + ;
+               LTRIM(STR(nNoetig)) + " Bytes nötig)."})
+      RETURN
+   ENDIF
+   FOR i := 1 TO LEN(aDateien)
+      IF !Kopieren("C:\" + aDateien[i], "A:\" + aDateien[i])
+         Meldung({"Die Sicherung von " + aDateien[i] + " auf A: ist fehlgeschlagen.", ;
+                  "Die Daten auf C: sind unverändert."})
+         RETURN
+      ENDIF
+   NEXT
+   Meldung({"Die Daten sind auf der Diskette in A: gesichert:", ;
+            LTRIM(STR(LEN(aWeine))) + " Weine, " + LTRIM(STR(nNoetig)) + " Bytes."})
+   RETURN
+
+* Holt die Sicherung von A: zurück: nach einer Frage, durch das sichere
+* Schreiben von KELLER.DAT, dann neu geladen.
+PROCEDURE RueckSich
+   LOCAL aNeu, nFehler := 0, aAlt, aAltKaputt, cFarb
+   IF NurLesen() .OR. !DisketteDa()
+      RETURN
+   ENDIF
+   IF !FILE("A:\KELLER.DAT")
+      Meldung({"Auf der Diskette in A: ist keine Sicherung (KELLER.DAT)."})
+      RETURN
+   ENDIF
+   aAltKaputt := aKaputt
+   aKaputt := {}
+   aNeu := WeineLesen("A:\KELLER.DAT", @nFehler)
+   IF aNeu == NIL .OR. (LEN(aNeu) == 0 .AND. nFehler > 0)
+      aKaputt := aAltKaputt
+      Meldung({"Die Sicherung auf A: ist nicht lesbar.", "Die Daten bleiben, wie sie sind."})
+      RETURN
+   ENDIF
+   IF !Frage("Die " + LTRIM(STR(LEN(aNeu))) + " Weine der Sicherung für die jetzigen nehmen?")
+      aKaputt := aAltKaputt
+      RETURN
+   ENDIF
+   aAlt := aWeine
+   aWeine := aNeu
+   IF !DatenSichern()
+      aWeine := aAlt
+      aKaputt := aAltKaputt
+      RETURN
+   ENDIF
+   IF FILE("A:\KELLER.CFG") .AND. Kopieren("A:\KELLER.CFG", "C:\KELLER.NEU")
+      FERASE("C:\KELLER.CFG")
+      FRENAME("C:\KELLER.NEU", "C:\KELLER.CFG")
+      * Die Farben neu laden, wo das Programm FarbLaden hat.
+      cFarb := "FarbLaden"
+      IF TYPE(cFarb + "()") == "UI"
+         &cFarb()
+      ENDIF
+   ENDIF
+   DatenLaden()
+   Meldung({"Die Sicherung ist zurückgeholt: " + LTRIM(STR(LEN(aWeine))) + " Weine."})
+   RETURN
