@@ -30,7 +30,7 @@ FUNCTION BestText()
       nWert += a[6] * a[7]
    NEXT
    c += REPLICATE("-", 72) + NL()
-   c += PADR(LTRIM(STR(LEN(aWeine))) + IIF(LEN(aWeine) == 1, " Wein", " Weine"), 42) + ;
+   c += PADR(Anzahl(LEN(aWeine), "Wein", "Weine"), 42) + ;
         STR(nFl, 9) + SPACE(9) + STR(nWert, 10, 2) + NL()
    RETURN c
 

@@ -91,7 +91,7 @@ PROCEDURE Sichern
       ENDIF
    NEXT
    Meldung({"Die Daten sind auf der Diskette in A: gesichert:", ;
-            LTRIM(STR(LEN(aWeine))) + " Weine, " + LTRIM(STR(nNoetig)) + " Bytes."})
+            Anzahl(LEN(aWeine), "Wein", "Weine") + ", " + LTRIM(STR(nNoetig)) + " Bytes."})
    RETURN
 
 * Holt die Sicherung von A: zurück: nach einer Frage, durch das sichere
@@ -113,7 +113,8 @@ PROCEDURE RueckSich
       Meldung({"Die Sicherung auf A: ist nicht lesbar.", "Die Daten bleiben, wie sie sind."})
       RETURN
    ENDIF
-   IF !Frage("Die " + LTRIM(STR(LEN(aNeu))) + " Weine der Sicherung für die jetzigen nehmen?")
+   IF !Frage("Die Sicherung (" + Anzahl(LEN(aNeu), "Wein", "Weine") + ;
+                ") für die jetzigen Daten nehmen?")
       aKaputt := aAltKaputt
       RETURN
    ENDIF
@@ -134,5 +135,5 @@ PROCEDURE RueckSich
       ENDIF
    ENDIF
    DatenLaden()
-   Meldung({"Die Sicherung ist zurückgeholt: " + LTRIM(STR(LEN(aWeine))) + " Weine."})
+   Meldung({"Die Sicherung ist zurückgeholt: " + Anzahl(LEN(aWeine), "Wein", "Weine") + "."})
    RETURN

@@ -31,8 +31,7 @@ FUNCTION DatenLaden()
    ENDIF
    aWeine := aNeu
    IF nFehler > 0
-      Meldung({LTRIM(STR(nFehler)) + IIF(nFehler == 1, " Zeile", " Zeilen") + ;
-               " in " + cDatei + " unlesbar und übersprungen.", ;
+      Meldung({Anzahl(nFehler, "Zeile", "Zeilen") + " in " + cDatei + " unlesbar und übersprungen.", ;
                "Sie bleiben beim Speichern am Ende der Datei erhalten."})
    ENDIF
    IF cDatei == "C:\KELLER.BAK"
@@ -222,6 +221,10 @@ FUNCTION Beispiele()
 FUNCTION ArtName(cArt)
    LOCAL n := AT(cArt, "RWOS")
    RETURN IIF(n == 0, "?", {"Rot", "Weiß", "Rosé", "Schaum"}[n])
+
+* "1 Wein", "12 Weine".
+FUNCTION Anzahl(n, cEins, cViele)
+   RETURN LTRIM(STR(n)) + " " + IIF(n == 1, cEins, cViele)
 
 FUNCTION Farbe(nFarbe, nMono)
    RETURN IIF(lMono, nMono, nFarbe)
@@ -461,7 +464,7 @@ PROCEDURE WeinSuche
       ENDIF
    NEXT
    IF LEN(aNr) == 0
-      Meldung({"Kein Wein mit " + CHR(34) + cTeil + CHR(34) + " im Namen."})
+      Meldung({"Kein Wein mit " + CHR(34) + ALLTRIM(cSuch) + CHR(34) + " im Namen."})
       RETURN
    ENDIF
    WeinWahl(LTRIM(STR(LEN(aNr))) + " gefunden", aNr, "WeinTaste")
