@@ -97,7 +97,7 @@ PROCEDURE Sichern
 * Holt die Sicherung von A: zurück: nach einer Frage, durch das sichere
 * Schreiben von KELLER.DAT, dann neu geladen.
 PROCEDURE RueckSich
-   LOCAL aNeu, nFehler := 0, aAlt, aAltKaputt, cFarb
+   LOCAL aNeu, nFehler := 0, aAlt, aAltKaputt, aDefekt, cFarb
    IF NurLesen() .OR. !DisketteDa()
       RETURN
    ENDIF
@@ -105,19 +105,20 @@ PROCEDURE RueckSich
       Meldung({"Auf der Diskette in A: ist keine Sicherung (KELLER.DAT)."})
       RETURN
    ENDIF
-   aAltKaputt := aKaputt
-   aKaputt := {}
-   aNeu := WeineLesen("A:\KELLER.DAT", @nFehler)
+   aDefekt := {}
+   aNeu := WeineLesen("A:\KELLER.DAT", @nFehler, aDefekt)
    IF aNeu == NIL .OR. (LEN(aNeu) == 0 .AND. nFehler > 0)
-      aKaputt := aAltKaputt
       Meldung({"Die Sicherung auf A: ist nicht lesbar.", "Die Daten bleiben, wie sie sind."})
       RETURN
    ENDIF
    IF !Frage("Die Sicherung (" + Anzahl(LEN(aNeu), "Wein", "Weine") + ;
-                ") für die jetzigen Daten nehmen?")
-      aKaputt := aAltKaputt
+             ") für die jetzigen Daten nehmen?")
       RETURN
    ENDIF
+   * Die unlesbaren Zeilen der Sicherung gehen mit, wie beim Laden.
+   aAltKaputt := IIF(TYPE("aKaputt") == "A", aKaputt, {})
+   PUBLIC aKaputt
+   aKaputt := aDefekt
    aAlt := aWeine
    aWeine := aNeu
    IF !DatenSichern()

@@ -20,7 +20,7 @@ FUNCTION DatenLaden()
       ENDIF
       RETURN .T.
    ENDIF
-   aNeu := WeineLesen(cDatei, @nFehler)
+   aNeu := WeineLesen(cDatei, @nFehler, aKaputt)
    IF aNeu == NIL
       * Zu groß oder nicht lesbar: nichts laden und nichts überschreiben.
       aWeine := {}
@@ -40,9 +40,9 @@ FUNCTION DatenLaden()
    RETURN .T.
 
 * Die Weine einer Datei; NIL, wenn sie nicht zu lesen oder größer als
-* 512 KB ist. Unlesbare Zeilen werden gezählt und in aKaputt aufgehoben,
+* 512 KB ist. Unlesbare Zeilen werden gezählt und in aDefekt aufgehoben,
 * damit das nächste Speichern sie nicht verliert.
-FUNCTION WeineLesen(cDatei, nFehler)
+FUNCTION WeineLesen(cDatei, nFehler, aDefekt)
    LOCAL h, nGroesse, cText, aNeu := {}, nPos, cZeile, aWein
    nFehler := 0
    h := FOPEN(cDatei)
@@ -74,7 +74,7 @@ FUNCTION WeineLesen(cDatei, nFehler)
       aWein := WeinZeile(cZeile)
       IF aWein == NIL
          nFehler++
-         AADD(aKaputt, cZeile)
+         AADD(aDefekt, cZeile)
       ELSE
          AADD(aNeu, aWein)
       ENDIF
