@@ -1,6 +1,6 @@
-* Die Berichte: die Bestandsliste, die Weine nach Jahrgängen und ihre
-* Trinkreife, als Text im Betrachter (MEMOEDIT, nur lesen), und die
-* Bestandsliste auf dem Drucker.
+* The reports: the stock list, the wines by vintage and their drinking
+* windows, as text in the viewer (MEMOEDIT, read-only), and the stock list
+* on the printer.
 
 FUNCTION NL()
    RETURN CHR(13) + CHR(10)
@@ -15,8 +15,8 @@ FUNCTION Nullen(n, nBreite)
 FUNCTION JahrText(n)
    RETURN IIF(n == 0, "----", STR(n, 4))
 
-* Die Bestandsliste als Text: jeder Wein mit Flaschen, Preis und Wert, dann
-* die Summen.
+* The stock list as text: each wine with bottles, price and value, then the
+* totals.
 FUNCTION BestText()
    LOCAL c, i, a, nFl := 0, nWert := 0
    c := PADR("Kellerbuch - Bestandsliste", 50) + PADL("Stand " + Heute(), 22) + NL() + NL()
@@ -34,7 +34,7 @@ FUNCTION BestText()
         STR(nFl, 9) + SPACE(9) + STR(nWert, 10, 2) + NL()
    RETURN c
 
-* Zeigt den Text in einem Kasten zum Lesen; Esc schließt.
+* Shows the text in a box to read; Esc closes it.
 PROCEDURE Zeigen(cTitel, cText)
    LOCAL cUnter, cFarben, cStatus := SAVESCREEN(24, 0, 24, 79)
    cUnter := Kasten(2, 1, 22, 78, cTitel)
@@ -51,8 +51,8 @@ PROCEDURE BestListe
    Zeigen("Bestandsliste", BestText())
    RETURN
 
-* Die Weine nach Jahrgang, der älteste zuerst und die ohne Jahrgang zuletzt,
-* je Jahrgang mit der Summe der Flaschen.
+* The wines by vintage, the oldest first and those without one last, each
+* vintage with its bottles.
 PROCEDURE Jahrgaenge
    LOCAL aNr := WeineDerArt(), c, i, nJahr := -1, nFl := 0, a
    ASORT(aNr, , , {|x, y| JahrSchl(aWeine[x]) < JahrSchl(aWeine[y])})
@@ -79,18 +79,18 @@ PROCEDURE Jahrgaenge
    Zeigen("Nach Jahrgängen", c)
    RETURN
 
-* Ordnet nach Jahrgang, die ohne zuletzt, dann nach Name.
+* Orders by vintage, those without one last, then by name.
 FUNCTION JahrSchl(a)
    RETURN IIF(a[3] == 0, "9999", STR(a[3], 4)) + UPPER(a[1])
 
-* Die Jahre nach dem Jahrgang, in denen ein Wein seiner Art trinkreif ist:
-* Weiß 1-4, Rot 3-10, Rosé 1-2, Schaum 1-5.
+* The years after its vintage in which a wine of the kind is ready to drink:
+* white 1-4, red 3-10, rose 1-2, sparkling 1-5.
 FUNCTION Reife(cArt)
    LOCAL n := AT(cArt, "WROS")
    RETURN IIF(n == 0, {1, 4}, {{1, 4}, {3, 10}, {1, 2}, {1, 5}}[n])
 
-* Die Weine mit Flaschen am Lager: zuerst die trinkreifen, dann die noch zu
-* lagernden, dann die über ihrer Reife; ohne Jahrgang zuletzt.
+* The wines with bottles in stock: those ready now first, then those to
+* keep, then those past their window; those without a vintage last.
 PROCEDURE Trinkreife
    LOCAL j := YEAR(DATE()), aGruppe := {{}, {}, {}, {}}, i, a, r, nG, c, k
    LOCAL aTitel := {"Jetzt trinkreif", "Noch lagern", "Über der Reife: bald trinken", ;
@@ -134,12 +134,11 @@ PROCEDURE Trinkreife
    Zeigen("Trinkreife", c)
    RETURN
 
-* Die Übersetzung für den Drucker. Er hat die Umlaute des PC-Zeichensatzes
-* nicht und steht auf seinem deutschen Zeichensatz (DIN 66003, der deutsche
-* Satz von ISO 646): dort sind [ \ ] { | } ~ die Zeichen Ä Ö Ü ä ö ü ß.
-* Die Umlaute und ß gehen auf diese Stellen, die Klammern, die dort fehlen,
-* auf ( ) und /, die Akzentbuchstaben auf ihren Grundbuchstaben, die Rahmen
-* auf - | +, alles andere über 127 auf ?.
+* The printer's translation table. The printer is taken to lack the PC's
+* umlauts and to be set to its German character set (DIN 66003, the German
+* set of ISO 646), where [ \ ] { | } ~ print as Ä Ö Ü ä ö ü ß. The umlauts
+* and ß go to those codes; the brackets, which that set lacks, to ( ) ! / -;
+* the accented letters to their plain letters; anything else above 127 to ?.
 FUNCTION DruckTabelle()
    LOCAL t := "", i, cVon, cNach
    FOR i := 0 TO 127
@@ -163,7 +162,8 @@ FUNCTION DruckTabelle()
    NEXT
    RETURN t
 
-* Die Bestandsliste auf LPT1, durch die Übersetzung, mit Seitenvorschub.
+* The stock list on LPT1 through the translation, then a form feed. A printer
+* that stops in the middle (a runtime error) is a message, not the end.
 PROCEDURE Drucken
    LOCAL cText, lFehler := .F., bFehler, nZeilen, i
    IF !PRINTOK(1)

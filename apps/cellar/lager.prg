@@ -1,6 +1,6 @@
-* Das Lager: der Bestand auf einen Blick, Flaschen einlagern und auslagern.
+* The stock: at a glance, and bottles booked in and out.
 
-* Je Art die Weine, die Flaschen und ihr Wert, dann die Summe.
+* For each kind the wines, their bottles and value, then the totals.
 PROCEDURE Bestaende
    LOCAL aZeilen := {}, i, k, nWeine, nFl, nWert, nAlleW := 0, nAlleF := 0, nAlleWert := 0
    LOCAL cArten := "RWOS", nLeer := 0
@@ -42,8 +42,8 @@ PROCEDURE Auslagern
    Buchen(.F.)
    RETURN
 
-* Flaschen eines Weins ein- oder auslagern. Auslagern lässt den Bestand
-* nicht unter 0: das Feld bleibt offen mit "Nur n Flaschen am Lager".
+* Books bottles of a wine in or out. Out never takes the stock below 0: the
+* field stays open with "Nur n Flaschen am Lager".
 PROCEDURE Buchen(lEin)
    LOCAL nWein, nAnzahl := 0, cUnter, cFarben, nCursor, cStatus, cWas
    IF NurLesen()

@@ -1,7 +1,6 @@
-* Die Datensicherung auf die Diskette in Laufwerk A: und die Rücksicherung
-* von dort.
+* The backup to the diskette in drive A and the restore from it.
 
-* Die Größe einer Datei in Bytes, 0 wenn es sie nicht gibt.
+* A file's size in bytes, 0 when there is none.
 FUNCTION Groesse(cDatei)
    LOCAL h := FOPEN(cDatei), n
    IF h < 0
@@ -11,8 +10,8 @@ FUNCTION Groesse(cDatei)
    FCLOSE(h)
    RETURN MAX(n, 0)
 
-* Kopiert eine Datei Stück für Stück; .T., wenn alles angekommen ist. Eine
-* halbe Kopie wird wieder gelöscht.
+* Copies a file in pieces; .T. when all of it arrived. A partial copy is
+* deleted again.
 FUNCTION Kopieren(cVon, cNach)
    LOCAL hVon, hNach, cPuffer, nGelesen, lGut := .T.
    hVon := FOPEN(cVon)
@@ -47,7 +46,7 @@ FUNCTION Kopieren(cVon, cNach)
    ENDIF
    RETURN lGut
 
-* Ist eine Diskette in A:? Sonst eine Meldung und .F.
+* Is there a diskette in A? If not, a message and .F.
 FUNCTION DisketteDa()
    IF DRIVEREADY("A")
       RETURN .T.
@@ -55,8 +54,8 @@ FUNCTION DisketteDa()
    Meldung({"Bitte eine Diskette in Laufwerk A: einlegen."})
    RETURN .F.
 
-* KELLER.DAT und, wenn es sie gibt, KELLER.CFG nach A:\. Sie liest die Daten
-* nur und geht darum auch, wenn sie nur zum Lesen geöffnet sind.
+* KELLER.DAT and, when there is one, KELLER.CFG to A:\. It only reads the
+* data, so it works when the data is open for reading only too.
 PROCEDURE Sichern
    LOCAL aDateien := {"KELLER.DAT"}, nNoetig := 0, nFrei, i
    IF !FILE("C:\KELLER.DAT")
@@ -72,7 +71,7 @@ PROCEDURE Sichern
    FOR i := 1 TO LEN(aDateien)
       nNoetig += Groesse("C:\" + aDateien[i])
    NEXT
-   * Eine alte Sicherung auf der Diskette wird ersetzt: ihr Platz zählt mit.
+   * An earlier backup on the diskette is replaced: its room counts as free.
    nFrei := DRIVEFREE("A")
    FOR i := 1 TO LEN(aDateien)
       nFrei += Groesse("A:\" + aDateien[i])
@@ -94,8 +93,8 @@ PROCEDURE Sichern
             Anzahl(LEN(aWeine), "Wein", "Weine") + ", " + LTRIM(STR(nNoetig)) + " Bytes."})
    RETURN
 
-* Holt die Sicherung von A: zurück: nach einer Frage, durch das sichere
-* Schreiben von KELLER.DAT, dann neu geladen.
+* Brings the backup on A back: after a question, through the safe write of
+* KELLER.DAT, then loaded again.
 PROCEDURE RueckSich
    LOCAL aNeu, nFehler := 0, aAlt, aAltKaputt, aDefekt, cFarb
    IF NurLesen() .OR. !DisketteDa()
@@ -115,7 +114,7 @@ PROCEDURE RueckSich
              ") für die jetzigen Daten nehmen?")
       RETURN
    ENDIF
-   * Die unlesbaren Zeilen der Sicherung gehen mit, wie beim Laden.
+   * The backup's lines that do not parse go with it, as when loading.
    aAltKaputt := IIF(TYPE("aKaputt") == "A", aKaputt, {})
    PUBLIC aKaputt
    aKaputt := aDefekt
@@ -129,7 +128,7 @@ PROCEDURE RueckSich
    IF FILE("A:\KELLER.CFG") .AND. Kopieren("A:\KELLER.CFG", "C:\KELLER.NEU")
       FERASE("C:\KELLER.CFG")
       FRENAME("C:\KELLER.NEU", "C:\KELLER.CFG")
-      * Die Farben neu laden, wo das Programm FarbLaden hat.
+      * The colours loaded again, where the program has FarbLaden.
       cFarb := "FarbLaden"
       IF TYPE(cFarb + "()") == "UI"
          &cFarb()

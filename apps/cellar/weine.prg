@@ -1,10 +1,10 @@
-* Die Weine: die Datei C:\KELLER.DAT laden und sicher schreiben, die Liste,
-* das Formular, Neu, Suchen und Löschen, und die Kästen und Listen, die auch
-* Lager und Berichte benutzen.
+* The wines: reading C:\KELLER.DAT and writing it safely, the list, the
+* form, new, search and delete, and the boxes and pick lists that the stock
+* and report files use too.
 *
-* Ein Wein ist {cName, cRebsorte, nJahrgang, cRegion, cArt, nFlaschen,
-* nPreis}; die Weine stehen in aWeine. In der Datei steht ein Wein je Zeile
-* (CR LF), die sieben Felder durch CHR(9) getrennt (docs/cellar.md).
+* A wine is {cName, cRebsorte, nJahrgang, cRegion, cArt, nFlaschen, nPreis};
+* the wines are held in aWeine. The file holds one wine a line (CR LF), its
+* seven fields separated by CHR(9) (docs/cellar.md).
 
 FUNCTION DatenLaden()
    LOCAL nFehler := 0, aNeu, cDatei := "C:\KELLER.DAT"
@@ -22,7 +22,7 @@ FUNCTION DatenLaden()
    ENDIF
    aNeu := WeineLesen(cDatei, @nFehler, aKaputt)
    IF aNeu == NIL
-      * Zu groß oder nicht lesbar: nichts laden und nichts überschreiben.
+      * Too large or unreadable: load nothing and overwrite nothing.
       aWeine := {}
       lNurLesen := .T.
       Meldung({"Die Datei " + cDatei + " kann nicht gelesen werden.", ;
@@ -39,9 +39,9 @@ FUNCTION DatenLaden()
    ENDIF
    RETURN .T.
 
-* Die Weine einer Datei; NIL, wenn sie nicht zu lesen oder größer als
-* 512 KB ist. Unlesbare Zeilen werden gezählt und in aDefekt aufgehoben,
-* damit das nächste Speichern sie nicht verliert.
+* The wines of a file; NIL when it cannot be read or is larger than 512 KB
+* (a text holds at most 1 MiB). Lines that do not parse are counted and kept
+* in aDefekt, so that the next write does not lose them.
 FUNCTION WeineLesen(cDatei, nFehler, aDefekt)
    LOCAL h, nGroesse, cText, aNeu := {}, nPos, cZeile, aWein
    nFehler := 0
@@ -81,9 +81,10 @@ FUNCTION WeineLesen(cDatei, nFehler, aDefekt)
    ENDDO
    RETURN aNeu
 
-* Eine Zeile der Datei als Wein, oder NIL, wenn sie keiner ist: genau sieben
-* Felder, ein Name, Texte nicht länger als im Formular, Jahrgang 0 oder
-* 1900-2999, Art R/W/O/S, Flaschen und Preis Zahlen ab 0.
+* A line of the file as a wine, or NIL when it is none: exactly seven
+* fields, a name, texts no longer than the form's fields, vintage 0 or
+* 1900-2999 (the clock may be behind the file's), kind R/W/O/S, bottles and
+* price numbers from 0.
 FUNCTION WeinZeile(cZeile)
    LOCAL T := CHR(9), cName, cSorte, cJahr, cRegion, cArt, cFl, cPreis
    IF LEN(cZeile) - LEN(STRTRAN(cZeile, T)) != 6
@@ -107,7 +108,7 @@ FUNCTION WeinZeile(cZeile)
    ENDIF
    RETURN {cName, cSorte, VAL(cJahr), cRegion, cArt, VAL(cFl), ROUND(VAL(cPreis), 2)}
 
-* Nur Ziffern, eine bis nMax.
+* Digits only, one to nMax of them.
 FUNCTION Ziffern(c, nMax)
    LOCAL i
    IF LEN(c) == 0 .OR. LEN(c) > nMax
@@ -120,7 +121,7 @@ FUNCTION Ziffern(c, nMax)
    NEXT
    RETURN .T.
 
-* Ein Preis: bis fünf Ziffern, dann höchstens ein Punkt und zwei Ziffern.
+* A price: up to five digits, then at most a point and two digits.
 FUNCTION IstPreis(c)
    LOCAL nPunkt := AT(".", c)
    IF nPunkt == 0
@@ -128,15 +129,15 @@ FUNCTION IstPreis(c)
    ENDIF
    RETURN Ziffern(LEFT(c, nPunkt - 1), 5) .AND. Ziffern(SUBSTR(c, nPunkt + 1), 2)
 
-* Ein Wein als Zeile der Datei, ohne Zeilenende.
+* A wine as a line of the file, without its line end.
 FUNCTION ZeileWein(a)
    LOCAL T := CHR(9)
    RETURN a[1] + T + a[2] + T + LTRIM(STR(a[3])) + T + a[4] + T + a[5] + T + ;
           LTRIM(STR(a[6])) + T + LTRIM(STR(a[7], 12, 2))
 
-* Schreibt die Weine sicher: erst C:\KELLER.NEU ganz, dann wird die alte
-* Datei zu KELLER.BAK und die neue zu KELLER.DAT. Geht etwas schief, bleibt
-* KELLER.DAT, wie sie war, und eine Meldung sagt es; dann .F.
+* Writes the wines safely: C:\KELLER.NEU in full first, then the old file
+* becomes KELLER.BAK and the new one KELLER.DAT. When anything fails,
+* KELLER.DAT stays as it was and a message says so; then .F.
 FUNCTION DatenSichern()
    LOCAL cText := "", i, h, nGeschrieben, nFehler
    IF NurLesen()
@@ -171,7 +172,7 @@ FUNCTION DatenSichern()
    ENDIF
    IF FRENAME("C:\KELLER.NEU", "C:\KELLER.DAT") != 0
       nFehler := FERROR()
-      * Die alte Datei zurück an ihren Platz; die neue bleibt als .NEU.
+      * The old file back in its place; the new one stays as .NEU.
       FRENAME("C:\KELLER.BAK", "C:\KELLER.DAT")
       RETURN SichernFehler(nFehler)
    ENDIF
@@ -193,14 +194,14 @@ FUNCTION SichernFehler(nFehler)
             "KELLER.DAT ist unverändert."})
    RETURN .F.
 
-* Unter lNurLesen: eine Meldung und .T.; sonst .F.
+* Under lNurLesen: a message and .T.; else .F.
 FUNCTION NurLesen()
    IF lNurLesen
       Meldung({"Die Daten sind nur zum Lesen geöffnet:", "ändern geht jetzt nicht."})
    ENDIF
    RETURN lNurLesen
 
-* Ein Dutzend Weine für den ersten Start, die Jahrgänge vom heutigen Jahr aus.
+* A dozen wines for the first start, their vintages counted back from this year.
 FUNCTION Beispiele()
    LOCAL j := YEAR(DATE())
    RETURN { ;
@@ -217,7 +218,7 @@ FUNCTION Beispiele()
       {"Champagne Brut", "Chardonnay", 0, "Champagne", "S", 6, 29.00}, ;
       {"Riesling Sekt Brut", "Riesling", j - 3, "Rheingau", "S", 10, 13.50}}
 
-* Die Art als Wort.
+* The kind as a word.
 FUNCTION ArtName(cArt)
    LOCAL n := AT(cArt, "RWOS")
    RETURN IIF(n == 0, "?", {"Rot", "Weiß", "Rosé", "Schaum"}[n])
@@ -229,8 +230,8 @@ FUNCTION Anzahl(n, cEins, cViele)
 FUNCTION Farbe(nFarbe, nMono)
    RETURN IIF(lMono, nMono, nFarbe)
 
-* Ein Kasten mit Rahmen, Schatten und Titel, aus der Mitte geöffnet; gibt
-* zurück, was darunter lag (mit dem Schatten), für KastenZu.
+* A framed box with a shadow and a title, opened from its centre; gives
+* back what lay under it (the shadow included), for KastenZu.
 FUNCTION Kasten(nOben, nLinks, nUnten, nRechts, cTitel)
    LOCAL cUnter
    IF lMaus
@@ -258,21 +259,21 @@ PROCEDURE KastenZu(nOben, nLinks, nUnten, nRechts, cUnter)
    ENDIF
    RETURN
 
-* Die Farben der Listen und Formulare (ACHOICE, GET, MEMOEDIT).
+* The colours of lists and forms (ACHOICE, GET, MEMOEDIT); the setting before.
 FUNCTION ListFarben()
    RETURN SETCOLOR(IIF(lMono, "W/N,N/W,,,W/N", "W+/B,N/BG,,,W+/B"))
 
-* Eine Zeile der Liste: Name, Jahrgang, Flaschen.
+* A row of the list: name, vintage, bottles.
 FUNCTION ListZeile(a)
    RETURN " " + PADR(a[1], 30) + "  " + IIF(a[3] == 0, "----", STR(a[3], 4)) + ;
           "  " + STR(a[6], 5) + " Fl. "
 
-* Die Weine (ihre Nummern in aWeine) in einem Kasten zur Wahl; die gewählte
-* Nummer, 0 für Esc. Mit cFunktion ruft ACHOICE diese Funktion für die Tasten.
+* The wines (their numbers in aWeine) in a box to pick from; the number
+* picked, 0 for Esc. With cFunktion ACHOICE calls that function for the keys.
 FUNCTION WeinWahl(cTitel, aNr, cFunktion)
    LOCAL i, nWahl, cUnter, cFarben, nHoehe := MIN(LEN(aNr), 15)
    LOCAL nOben := 4, nUnten := 4 + nHoehe + 1, nLinks := 12, nRechts := 67
-   * Für die Tastenfunktion sichtbar.
+   * Seen by the key function.
    PRIVATE aZeilen := {}, aNummern := aNr
    FOR i := 1 TO LEN(aNr)
       AADD(aZeilen, ListZeile(aWeine[aNr[i]]))
@@ -284,7 +285,7 @@ FUNCTION WeinWahl(cTitel, aNr, cFunktion)
    KastenZu(nOben, nLinks, nUnten, nRechts, cUnter)
    RETURN IIF(nWahl == 0 .OR. nWahl > LEN(aNummern), 0, aNummern[nWahl])
 
-* Die Nummern der Weine einer Art, oder aller.
+* The numbers of the wines of a kind, or of all.
 FUNCTION WeineDerArt(cArt)
    LOCAL aNr := {}, i
    FOR i := 1 TO LEN(aWeine)
@@ -294,7 +295,7 @@ FUNCTION WeineDerArt(cArt)
    NEXT
    RETURN aNr
 
-* Wählt einen Wein aus allen; 0, wenn keiner da ist oder Esc.
+* Picks one of all the wines; 0 when there is none, or for Esc.
 FUNCTION WeinPick(cTitel)
    IF LEN(aWeine) == 0
       Meldung({"Es sind noch keine Weine erfasst."})
@@ -312,7 +313,8 @@ PROCEDURE WeinListe(cArt)
    WeinWahl(IIF(cArt == NIL, "Weinliste", ArtName(cArt) + "weine"), aNr, "WeinTaste")
    RETURN
 
-* Die Tasten der Weinliste: Enter bearbeitet, Entf löscht, Esc schließt.
+* The keys of the wine list: Enter edits, Del deletes, Esc closes, a letter
+* moves to the next wine beginning with it.
 FUNCTION WeinTaste(nModus, nZeile)
    LOCAL nWein, nTaste := LASTKEY()
    IF nModus == 4
@@ -348,14 +350,14 @@ FUNCTION WeinTaste(nModus, nZeile)
    ENDCASE
    RETURN 3
 
-* Nimmt den Wein aus aWeine und speichert.
+* Takes the wine out of aWeine and writes the file.
 PROCEDURE WeinWeg(nWein)
    ADEL(aWeine, nWein)
    ASIZE(aWeine, LEN(aWeine) - 1)
    DatenSichern()
    RETURN
 
-* Eine Meldung in der Statuszeile (Zeile 24) und lOk; bei lOk wird sie leer.
+* A message on the status row (row 24) unless lOk, which clears it; lOk.
 FUNCTION Pruefe(lOk, cText)
    IF lOk
       PRNT(24, 0, SPACE(80), Farbe(112, 7))
@@ -370,9 +372,9 @@ FUNCTION JahrOk(n)
 FUNCTION OhneTab(c)
    RETURN !(CHR(9) $ c)
 
-* Das Formular eines Weins; .T., wenn gespeichert (aWein geändert), .F. bei
-* Esc. Nach READ wird alles noch einmal geprüft, denn Bild ab und Strg-W
-* beenden READ, ohne die Felder danach zu prüfen.
+* The form of a wine; .T. when saved (aWein changed), .F. for Esc. After
+* READ every field is checked again, as PgDn and Ctrl-W end a READ without
+* checking the fields after the current one.
 FUNCTION WeinForm(aWein)
    LOCAL cName := PADR(aWein[1], 30), cSorte := PADR(aWein[2], 20)
    LOCAL nJahr := aWein[3], cRegion := PADR(aWein[4], 20), cArt := PADR(aWein[5], 1)
@@ -443,7 +445,7 @@ PROCEDURE WeinNeu
    ENDIF
    RETURN
 
-* Sucht Weine, deren Name den Text enthält (ohne Rücksicht auf A-Z/a-z).
+* Finds the wines whose names hold the text (A-Z and a-z alike).
 PROCEDURE WeinSuche
    LOCAL cSuch := SPACE(20), cUnter, cFarben, aNr := {}, i, cTeil, nCursor
    cUnter := Kasten(8, 18, 12, 61, "Wein suchen")
