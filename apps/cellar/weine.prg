@@ -39,47 +39,71 @@ FUNCTION DatenLaden()
    ENDIF
    RETURN .T.
 
-* The wines of a file; NIL when it cannot be read or is larger than 512 KB
-* (a text holds at most 1 MiB). Lines that do not parse are counted and kept
+* The wines of a file; NIL when it cannot be read, is larger than 2 MB or
+* holds more than MaxWeine() wines (so that memory and the reports, texts of
+* at most 1 MiB, stay bounded). Lines that do not parse are counted and kept
 * in aDefekt, so that the next write does not lose them.
 FUNCTION WeineLesen(cDatei, nFehler, aDefekt)
-   LOCAL h, nGroesse, cText, aNeu := {}, nPos, cZeile, aWein
+   LOCAL h, cPuffer := SPACE(1024), nGelesen, cRest := "", aNeu := {}, nPos, lEnde := .F.
    nFehler := 0
    h := FOPEN(cDatei)
    IF h < 0
       RETURN NIL
    ENDIF
-   nGroesse := FSEEK(h, 0, 2)
-   FCLOSE(h)
-   IF nGroesse < 0 .OR. nGroesse > 524288
+   IF FSEEK(h, 0, 2) > 2097152 .OR. FSEEK(h, 0) != 0
+      FCLOSE(h)
       RETURN NIL
    ENDIF
-   cText := MEMOREAD(cDatei)
-   IF FERROR() != 0
-      RETURN NIL
-   ENDIF
-   DO WHILE LEN(cText) > 0
-      nPos := AT(CHR(10), cText)
-      IF nPos == 0
-         nPos := LEN(cText) + 1
+   * Read in pieces, so that taking the lines apart never copies the whole
+   * file again for each line.
+   DO WHILE !lEnde
+      nGelesen := FREAD(h, @cPuffer, 1024)
+      IF FERROR() != 0
+         FCLOSE(h)
+         RETURN NIL
       ENDIF
-      cZeile := LEFT(cText, nPos - 1)
-      cText := SUBSTR(cText, nPos + 1)
-      IF RIGHT(cZeile, 1) == CHR(13)
-         cZeile := LEFT(cZeile, LEN(cZeile) - 1)
-      ENDIF
-      IF EMPTY(cZeile)
-         LOOP
-      ENDIF
-      aWein := WeinZeile(cZeile)
-      IF aWein == NIL
-         nFehler++
-         AADD(aDefekt, cZeile)
+      IF nGelesen == 0
+         lEnde := .T.
+         * The last line may lack its line end; an end-of-file byte ends it.
+         IF RIGHT(cRest, 1) == CHR(26)
+            cRest := LEFT(cRest, LEN(cRest) - 1)
+         ENDIF
+         cRest += CHR(10)
       ELSE
-         AADD(aNeu, aWein)
+         cRest += LEFT(cPuffer, nGelesen)
+      ENDIF
+      DO WHILE (nPos := AT(CHR(10), cRest)) > 0
+         ZeileNehmen(LEFT(cRest, nPos - 1), aNeu, aDefekt, @nFehler)
+         cRest := SUBSTR(cRest, nPos + 1)
+      ENDDO
+      * A line of more than 4 KB is no line of a wine file: the file is
+      * left alone.
+      IF LEN(cRest) > 4096 .OR. LEN(aNeu) > MaxWeine()
+         FCLOSE(h)
+         RETURN NIL
       ENDIF
    ENDDO
+   FCLOSE(h)
    RETURN aNeu
+
+* One line read: a wine for aNeu, or counted and kept in aDefekt; blank lines
+* are passed over.
+PROCEDURE ZeileNehmen(cZeile, aNeu, aDefekt, nFehler)
+   LOCAL aWein
+   IF RIGHT(cZeile, 1) == CHR(13)
+      cZeile := LEFT(cZeile, LEN(cZeile) - 1)
+   ENDIF
+   IF EMPTY(cZeile)
+      RETURN
+   ENDIF
+   aWein := WeinZeile(cZeile)
+   IF aWein == NIL
+      nFehler++
+      AADD(aDefekt, cZeile)
+   ELSE
+      AADD(aNeu, aWein)
+   ENDIF
+   RETURN
 
 * A line of the file as a wine, or NIL when it is none: exactly seven
 * fields, a name, texts no longer than the form's fields, vintage 0 or
@@ -107,6 +131,10 @@ FUNCTION WeinZeile(cZeile)
       RETURN NIL
    ENDIF
    RETURN {cName, cSorte, VAL(cJahr), cRegion, cArt, VAL(cFl), ROUND(VAL(cPreis), 2)}
+
+* The most wines the cellar holds.
+FUNCTION MaxWeine()
+   RETURN 5000
 
 * Digits only, one to nMax of them.
 FUNCTION Ziffern(c, nMax)
@@ -139,28 +167,43 @@ FUNCTION ZeileWein(a)
 * becomes KELLER.BAK and the new one KELLER.DAT. When anything fails,
 * KELLER.DAT stays as it was and a message says so; then .F.
 FUNCTION DatenSichern()
-   LOCAL cText := "", i, h, nGeschrieben, nFehler
+   LOCAL aZeilen := {}, i, h, nFehler := 0, lGanz := .T., cStueck := ""
    IF NurLesen()
       RETURN .F.
    ENDIF
    FOR i := 1 TO LEN(aWeine)
-      cText += ZeileWein(aWeine[i]) + CHR(13) + CHR(10)
+      AADD(aZeilen, ZeileWein(aWeine[i]))
    NEXT
    IF TYPE("aKaputt") == "A"
       FOR i := 1 TO LEN(aKaputt)
-         cText += aKaputt[i] + CHR(13) + CHR(10)
+         AADD(aZeilen, aKaputt[i])
       NEXT
    ENDIF
    h := FCREATE("C:\KELLER.NEU")
    IF h < 0
       RETURN SichernFehler(FERROR())
    ENDIF
-   nGeschrieben := FWRITE(h, cText)
-   nFehler := FERROR()
+   * Written in pieces of about 4 KB: a text grown line by line to the whole
+   * file would be copied again for every line.
+   FOR i := 1 TO LEN(aZeilen) + 1
+      IF i <= LEN(aZeilen)
+         cStueck += aZeilen[i] + CHR(13) + CHR(10)
+      ENDIF
+      IF (LEN(cStueck) >= 4096 .OR. i > LEN(aZeilen)) .AND. LEN(cStueck) > 0
+         IF FWRITE(h, cStueck) < LEN(cStueck)
+            lGanz := .F.
+         ENDIF
+         nFehler := FERROR()
+         cStueck := ""
+         IF !lGanz .OR. nFehler != 0
+            EXIT
+         ENDIF
+      ENDIF
+   NEXT
    IF !FCLOSE(h) .AND. nFehler == 0
       nFehler := FERROR()
    ENDIF
-   IF nGeschrieben < LEN(cText) .OR. nFehler != 0
+   IF !lGanz .OR. nFehler != 0
       FERASE("C:\KELLER.NEU")
       RETURN SichernFehler(IIF(nFehler == 0, 29, nFehler))
    ENDIF
@@ -435,6 +478,10 @@ FUNCTION WeinForm(aWein)
 PROCEDURE WeinNeu
    LOCAL aWein := {"", "", 0, "", "R", 0, 0.00}
    IF NurLesen()
+      RETURN
+   ENDIF
+   IF LEN(aWeine) >= MaxWeine()
+      Meldung({"Der Keller ist voll: er fasst " + LTRIM(STR(MaxWeine())) + " Weine."})
       RETURN
    ENDIF
    IF WeinForm(aWein)
