@@ -39,7 +39,7 @@ PROCEDURE Zeigen(cTitel, cText)
    LOCAL cUnter, cFarben, cStatus := SAVESCREEN(24, 0, 24, 79)
    cUnter := Kasten(2, 1, 22, 78, cTitel)
    PRNT(24, 0, PADR(" Pfeiltasten, Bild auf/ab: blättern   Esc: schließen", 80), ;
-        Farbe(112, 112))
+        Attr(112, 112))
    cFarben := ListFarben()
    MEMOEDIT(cText, 3, 3, 21, 76, .F.)
    SETCOLOR(cFarben)

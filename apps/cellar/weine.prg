@@ -270,7 +270,8 @@ FUNCTION ArtName(cArt)
 FUNCTION Anzahl(n, cEins, cViele)
    RETURN LTRIM(STR(n)) + " " + IIF(n == 1, cEins, cViele)
 
-FUNCTION Farbe(nFarbe, nMono)
+* The colour attribute, or the one of the mono set.
+FUNCTION Attr(nFarbe, nMono)
    RETURN IIF(lMono, nMono, nFarbe)
 
 * A framed box with a shadow and a title, opened from its centre; gives
@@ -281,11 +282,11 @@ FUNCTION Kasten(nOben, nLinks, nUnten, nRechts, cTitel)
       HIDEMOUSE()
    ENDIF
    cUnter := SAVESCREEN(nOben, nLinks, nUnten + 1, nRechts + 1)
-   XBXX(nOben, nLinks, nUnten, nRechts, Farbe(31, 7), 3, IIF(lMono, 0, 8), ;
+   XBXX(nOben, nLinks, nUnten, nRechts, Attr(31, 7), 3, IIF(lMono, 0, 8), ;
         "╔═╗║╝═╚║ ", 1500)
    IF !EMPTY(cTitel)
       PRNT(nOben, nLinks + INT((nRechts - nLinks + 1 - LEN(cTitel) - 2) / 2), ;
-           " " + cTitel + " ", Farbe(30, 15))
+           " " + cTitel + " ", Attr(30, 15))
    ENDIF
    IF lMaus
       SHOWMOUSE()
@@ -403,9 +404,9 @@ PROCEDURE WeinWeg(nWein)
 * A message on the status row (row 24) unless lOk, which clears it; lOk.
 FUNCTION Pruefe(lOk, cText)
    IF lOk
-      PRNT(24, 0, SPACE(80), Farbe(112, 7))
+      PRNT(24, 0, SPACE(80), Attr(112, 7))
    ELSE
-      PRNT(24, 0, PADR(" " + cText, 80), Farbe(78, 112))
+      PRNT(24, 0, PADR(" " + cText, 80), Attr(78, 112))
    ENDIF
    RETURN lOk
 
