@@ -25,7 +25,8 @@ FUNCTION DatenLaden()
       * Too large or unreadable: load nothing and overwrite nothing.
       aWeine := {}
       lNurLesen := .T.
-      Meldung({"Die Datei " + cDatei + " kann nicht gelesen werden.", ;
+      Meldung({"Die Datei " + cDatei + " kann nicht gelesen werden:", ;
+               "sie ist zu groß oder keine Datei des Kellerbuchs.", ;
                "Die Daten sind nur zum Lesen geöffnet."})
       RETURN .F.
    ENDIF
