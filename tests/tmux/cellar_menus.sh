@@ -25,6 +25,17 @@ done
 files="$apps/kellerbuch.prg $(ls "$apps"/*.prg | grep -v '/kellerbuch\.prg$' | tr '\n' ' ') $stub"
 run_app() { start 80 25 "$KELTER app $files --drive C=$data $*"; }
 
+# stop: the tmux server ended and its socket gone, so that the next start
+# does not reach the server that is going away.
+stop() {
+  cleanup
+  local sock
+  sock="${TMUX_TMPDIR:-/tmp}/tmux-$(id -u)/$SOCK"
+  for _ in $(seq 1 100); do
+    [[ -e $sock ]] || return 0
+    sleep 0.05
+  done
+}
 # wait_e REGEX: until the pane with its attributes matches, 10 s at most.
 wait_e() {
   for _ in $(seq 1 100); do
@@ -112,7 +123,7 @@ wait_e "$DESK_BLUE"
 
 keys F10
 wait_for "EXITED rc=0"
-cleanup
+stop
 
 # On a drive that takes no writes the chosen colours hold for the run, and a
 # message says they could not be stored.
@@ -126,7 +137,7 @@ keys Enter
 wait_e "$DESK_RED"
 keys F10
 wait_for "EXITED rc=0"
-cleanup
+stop
 [[ -z $(ls "$data") ]] || fail "files written on a read-only drive: $(ls "$data")"
 
 # The colour set-up stored: Weinrot chosen, written to KELLER.CFG, found
@@ -143,7 +154,7 @@ if [[ $("$KELTER" run "$probe" 2>&1 || true) != *"unknown function"* ]]; then
   wait_e "$DESK_RED"
   keys F10
   wait_for "EXITED rc=0"
-  cleanup
+  stop
   [[ $(cat "$data/KELLER.CFG") == $'FARBEN=Weinrot\r' ]] || fail "KELLER.CFG: $(cat -A "$data/KELLER.CFG")"
   [[ ! -e $data/KELLER.CFN ]] || fail "the new settings file was left behind"
   run_app
@@ -151,7 +162,7 @@ if [[ $("$KELTER" run "$probe" 2>&1 || true) != *"unknown function"* ]]; then
   wait_e "$DESK_RED"
   keys F10
   wait_for "EXITED rc=0"
-  cleanup
+  stop
 else
   echo "skipped: storing the colours (no FRENAME in this build)"
 fi
