@@ -149,7 +149,7 @@ PROCEDURE MenuesBauen
       {{"~Systeminformation", 401, 0, .F.}, {"~Farben einstellen ...", 405, 0, .F.}, ;
        {"Farbe/~Monochrom", 402, 0, .F.}, {"~Uhr ein/aus", 403, 0, .F.}, ;
        {"~Datensicherung", 406, 0, .F.}, {"~Rücksicherung", 407, 0, .F.}, ;
-       {"Ü~ber Kellerbuch", 404, 0, .F.}})
+       {"~Über Kellerbuch", 404, 0, .F.}})
    aMenues[6] := Abrollen(2, 5, 21, ;
       {{"~Rotweine", 111, 0, .F.}, {"~Weißweine", 112, 0, .F.}, ;
        {"R~oséweine", 113, 0, .F.}, {"~Schaumweine", 114, 0, .F.}})

@@ -100,6 +100,27 @@ wait_for "DOS-Version:"
 wait_for "Verzeichnis:          C:\\"
 keys Enter
 box_closed
+# Up from the first item wraps to the last: the About box, with a hyphen.
+keys Up Enter
+wait_for "Kellerbuch - Weinkeller-Verwaltung"
+keys Enter
+box_closed
+# The clock off and on again.
+keys u
+wait_for "Die Uhr ist ausgeschaltet."
+keys Enter
+box_closed
+keys u
+wait_for "Die Uhr ist eingeschaltet."
+keys Enter
+box_closed
+
+# The grapes' menu hangs off Weine by its hot key; Left closes it alone.
+keys M-w r
+wait_for "Schaumweine"
+keys Left
+wait_gone "Schaumweine"
+wait_for "Wein löschen"
 
 # A click on the disabled Inventur (row 5 of the screen, from 0) leaves the
 # Lager pull-down open; the pointer shows from that first click on.
