@@ -189,6 +189,9 @@ else
 fi
 
 # Quitting: Ende asks, N stays, Esc on the main menu asks again, J quits.
+# (A data folder of its own: the Standard colours.)
+data=$work/data2
+mkdir -p "$data"
 run_app
 wait_for "K E L L E R B U C H"
 keys M-e
