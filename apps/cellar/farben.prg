@@ -45,14 +45,14 @@ FUNCTION Farben()
    IF lMaus
       HIDEMOUSE()
    ENDIF
-   cUnter := SAVESCREEN(7, 27, 16, 53)
-   XBXX(7, 27, 15, 52, nFarbe, 3, aFarbe[11], "╔═╗║╝═╚║ ", 1500)
-   PRNT(8, 30, "Farbschema wählen:", nFarbe)
+   cUnter := SAVESCREEN(7, 26, 16, 54)
+   XBXX(7, 26, 15, 53, nFarbe, 3, aFarbe[11], "╔═╗║╝═╚║ ", 1500)
+   PRNT(8, 29, "Farbschema wählen:", nFarbe)
    PRNT(14, 29, "Enter wählt, Esc zurück", aFarbe[10])
    cFarbe := SETCOLOR(aFarbe[13])
    nWahl := ACHOICE(10, 33, 13, 46, aNamen, .T., , nSchema)
    SETCOLOR(cFarbe)
-   IMBOX(7, 27, 16, 53, cUnter, 150)
+   IMBOX(7, 26, 16, 54, cUnter, 150)
    IF lMaus
       SHOWMOUSE()
    ENDIF
