@@ -77,9 +77,9 @@ FUNCTION Farben()
 PROCEDURE FarbLaden
    LOCAL cText := "", nAt, nEnde, cName, i, aNamen := FarbNamen()
    IF FILE("C:\KELLER.CFG")
-      cText := MEMOREAD("C:\KELLER.CFG")
+      cText := FarbDatei("C:\KELLER.CFG")
    ELSEIF FILE("C:\KELLER.CFB")
-      cText := MEMOREAD("C:\KELLER.CFB")
+      cText := FarbDatei("C:\KELLER.CFB")
    ENDIF
    nAt := AT("FARBEN=", UPPER(cText))
    IF nAt == 0
@@ -97,6 +97,17 @@ PROCEDURE FarbLaden
       ENDIF
    NEXT
    RETURN
+
+* The start of a settings file: its first 256 bytes are all a setting
+* needs, so that a file of any size is read in a bounded time and space.
+FUNCTION FarbDatei(cName)
+   LOCAL nDatei := FOPEN(cName), cText
+   IF nDatei < 0
+      RETURN ""
+   ENDIF
+   cText := FREADSTR(nDatei, 256)
+   FCLOSE(nDatei)
+   RETURN cText
 
 * The scheme written to C:\KELLER.CFN, then the old file kept as
 * C:\KELLER.CFB and the new one renamed into place, so that a failed write
