@@ -512,9 +512,11 @@ FUNCTION Eingabe()
 
 * A box opened from its centre with the lines and a footer ("[ OK ]" unless
 * one is given), closed again by restoring what lay under it; the key that
-* closed it (0 for a click).
+* closed it (0 for a click). The box stays on the screen: at most 19 lines of
+* at most 72 characters are shown, the rest cut off.
 FUNCTION Meldung(aZeilen, cFuss)
    LOCAL nBreite, nHoehe, nOben, nLinks, nUnten, nRechts, cUnter, nTaste, i
+   LOCAL nZeilen := MIN(LEN(aZeilen), 19)
    LOCAL nFarbe := IIF(lMono, 112, 79), nFussFarbe := IIF(lMono, 112, 78)
    LOCAL nSchatten := IIF(lMono, 0, 8)
    IF VALTYPE(aFarbe) == "A"
@@ -525,12 +527,13 @@ FUNCTION Meldung(aZeilen, cFuss)
    IF cFuss == NIL
       cFuss := "[ OK ]"
    ENDIF
+   cFuss := LEFT(cFuss, 72)
    nBreite := LEN(cFuss)
-   FOR i := 1 TO LEN(aZeilen)
-      nBreite := MAX(nBreite, LEN(aZeilen[i]))
+   FOR i := 1 TO nZeilen
+      nBreite := MAX(nBreite, MIN(LEN(aZeilen[i]), 72))
    NEXT
    nBreite += 6
-   nHoehe := LEN(aZeilen) + 4
+   nHoehe := nZeilen + 4
    nOben := 12 - INT(nHoehe / 2)
    nLinks := 40 - INT(nBreite / 2)
    nUnten := nOben + nHoehe - 1
@@ -541,8 +544,8 @@ FUNCTION Meldung(aZeilen, cFuss)
    * What lies under the box and its shadow (one row below, one column right).
    cUnter := SAVESCREEN(nOben, nLinks, nUnten + 1, nRechts + 1)
    XBXX(nOben, nLinks, nUnten, nRechts, nFarbe, 3, nSchatten, "╔═╗║╝═╚║ ", 1500)
-   FOR i := 1 TO LEN(aZeilen)
-      PRNT(nOben + i, nLinks + 3, aZeilen[i], nFarbe)
+   FOR i := 1 TO nZeilen
+      PRNT(nOben + i, nLinks + 3, LEFT(aZeilen[i], 72), nFarbe)
    NEXT
    PRNT(nUnten - 1, nLinks + INT((nBreite - LEN(cFuss)) / 2), cFuss, nFussFarbe)
    IF lMaus
