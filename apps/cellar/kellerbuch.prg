@@ -6,7 +6,7 @@
 PROCEDURE Kellerbuch
    PUBLIC lMaus, lMono, lNurLesen, aWeine, aFarbe, nSchema, lUhr, lZeiger
    LOCAL cBild := SAVESCREEN(0, 0, 24, 79), lEnde := .F.
-   PRIVATE aMenues, aUnter
+   PRIVATE aMenues
    lMono := GETENV("KELLER_MONO") == "1"
    lNurLesen := GETENV("KELLER_NURLESEN") == "1"
    lMaus := RESETMOUSE()
@@ -20,9 +20,10 @@ PROCEDURE Kellerbuch
    MNUADDKEY(27)
    SET KEY 28 TO Hilfe
    lUhr := CLOCK(0, 72, .T., "N/W")
-   DatenLaden()
+   * The desktop first, so that what loading the data has to say shows on it.
    Farbwahl()
    Schreibtisch()
+   DatenLaden()
    IF lNurLesen
       Meldung({"Ein anderes Kellerbuch hat die Daten geöffnet:", ;
                "sie sind nur zum Lesen da."})
@@ -127,8 +128,7 @@ FUNCTION Abrollen(nEltern, nOben, nLinks, aTexte)
                      aFarbe[4], MonoFarben()[4], nEltern, aPunkte)
 
 * The menus in the colours of aFarbe: 1 the main menu on row 0, 2 to 5 its
-* pull-downs, 6 the grapes' menu hanging off Weine's Rebsorten item. aUnter
-* gives the menu each item key opens (0: none).
+* pull-downs, 6 the grapes' menu hanging off Weine's Rebsorten item.
 PROCEDURE MenuesBauen
    aMenues := Array(6)
    aMenues[1] := Deskriptor(0, 0, 79, 0, 1, 10, 0, aFarbe[3], MonoFarben()[3], 0, ;
