@@ -6,6 +6,7 @@
 # mono switch, a colour scheme chosen and found again after a restart, and
 # quitting. Each run has its own data and state folders.
 source "$(dirname "$0")/lib.sh"
+export LC_ALL=C.UTF-8  # the pane's cells counted as characters
 apps=$(cd "$(dirname "$0")/../../apps/cellar" && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"; cleanup' EXIT
@@ -44,17 +45,35 @@ wait_e() {
   done
   fail "never matched in the attributed pane: $1"
 }
+# The character at row 5, column 12 of the screen (from 0).
+pointer_cell() {
+  local line
+  line=$(screen | sed -n 6p)
+  echo "${line:12:1}"
+}
 # row_e N: row N (from 1) of the pane with its attributes.
 row_e() { screen_e | sed -n "$1p"; }
 click() { # column and row of the terminal, from 1
   raw $'\e[<0;'"$1;$2M"
   raw $'\e[<0;'"$1;$2m"
 }
-# A box closes by restoring what lay under it, its middle row (12, the title
-# box's third line) last; a key typed before only cuts that short. The row
-# whole in the Standard colours: frame, text, frame, shadow, desktop.
+# A box closes by restoring what lay under it, its rows closing in on the
+# middle, row 12 or 13 (the title box's last two inner rows), and a key typed
+# before it is done only cuts that short. It is done when both rows are whole
+# in the Standard colours (frame, inside, frame, shadow, desktop) and then the
+# pointer, hidden while the box closes, is back on its cell (row 5, column
+# 12, where the first click left it).
 box_closed() {
-  wait_e $'\e\\[93m║          \e\\[96mVorführung der Menüs\e\\[93m          ║\e\\[90m\e\\[40m▒\e\\[37m\e\\[44m▒{18}$'
+  local end=$'║\e\\[90m\e\\[40m▒\e\\[37m\e\\[44m(▒){18}$' r13 r14
+  r13=$'\e\\[93m║          \e\\[96mVorführung der Menüs\e\\[93m          '$end
+  r14=$'\e\\[93m║ {40}'$end
+  for _ in $(seq 1 100); do
+    if [[ $(row_e 13) =~ $r13 && $(row_e 14) =~ $r14 && $(pointer_cell) == "♦" ]]; then
+      return 0
+    fi
+    sleep 0.1
+  done
+  fail "the box did not close"
 }
 DESK_BLUE=$'\e\\[37m\e\\[44m▒'  # the desktop: grey on blue
 DESK_RED=$'\e\\[37m\e\\[41m▒'   # the Weinrot scheme's desktop
@@ -67,6 +86,17 @@ wait_for "F1 Hilfe  F10 Ende"
 # nothing there until the mouse is used.
 wait_for "Vorführung der Menüs"
 [[ $(row_e 13) =~ $DESK_BLUE ]] || fail "the desktop is not grey on blue"
+
+# A click on the disabled Inventur (row 5 of the screen, from 0) leaves the
+# Lager pull-down open; the pointer shows from that first click on.
+keys M-l
+wait_for "Inventur"
+click 13 6
+wait_for "♦nventur"
+wait_for "Bestände"
+wait_for "Auslagern"
+keys Escape
+wait_gone "Inventur"
 
 # Alt-W opens Weine; Down moves the bar (black on grey) over the items.
 keys M-w
@@ -122,19 +152,12 @@ keys Left
 wait_gone "Schaumweine"
 wait_for "Wein löschen"
 
-# A click on the disabled Inventur (row 5 of the screen, from 0) leaves the
-# Lager pull-down open; the pointer shows from that first click on.
-keys M-l
-wait_for "Inventur"
-wait_gone "Systeminformation"
-click 13 6
-wait_for "♦nventur"
-wait_for "Bestände"
-wait_for "Auslagern"
 # A click on Extras in the main menu above the open pull-down: its own.
+keys M-l
+wait_for "Auslagern"
 click 32 1
 wait_for "Systeminformation"
-wait_gone "Inventur"
+wait_gone "Auslagern"
 
 # The mono switch: the desktop in the mono set, and back.
 keys m
@@ -194,6 +217,8 @@ data=$work/data2
 mkdir -p "$data"
 run_app
 wait_for "K E L L E R B U C H"
+click 13 6  # on the desktop: nothing to do there, the pointer shows
+wait_for "♦"
 keys M-e
 wait_for "Kellerbuch beenden?"
 keys n
