@@ -10,7 +10,7 @@ configure_file(${PROJECT_SOURCE_DIR}/cmake/version.hpp.in
 
 # The layers the interface stands on, and the archives installed with it.
 set(KELTER_API_BASE kelter_script)
-set(KELTER_API_ARCHIVES kelter_platform kelter_host kelter_library kelter_demo kelter_language
+set(KELTER_API_ARCHIVES kelter_platform kelter_host kelter_library kelter_language
   kelter_script)
 set(KELTER_FRONTEND_BASE kelter_frontend)
 set(KELTER_FRONTEND_ARCHIVES kelter_frontend)

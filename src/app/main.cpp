@@ -127,9 +127,24 @@ int run_command(int argc, char** argv) {
 
   kelter::frontend::DemoFrontOptions demo_opt;
   TerminalFlags demo_flags;
-  auto* demo = app.add_subcommand("demo", "the wine-cellar application's menus in the terminal");
+  std::string demo_data, demo_backup, demo_printer;
+  auto* demo = app.add_subcommand(
+      "demo", "the wine-cellar application (Kellerbuch), built into the command, in the terminal");
   demo->add_flag("--mono", demo_opt.mono,
                  "start in video mode 7 with the monochrome attribute sets");
+  auto* data_opt = demo->add_option(
+      "--data", demo_data,
+      "the data folder, drive C: (default $XDG_DATA_HOME/kelter or ~/.local/share/kelter), "
+      "made when missing");
+  auto* backup_opt =
+      demo->add_option("--backup", demo_backup,
+                       "a folder as the 1.44 MB backup diskette in drive A: (default: none)");
+  auto* printer_opt =
+      demo->add_option("--printer", demo_printer,
+                       "append what the printer LPT1 receives to FILE (default: kept in memory)");
+  data_opt->type_name("DIR");
+  backup_opt->type_name("DIR");
+  printer_opt->type_name("FILE");
   demo_flags.add_to(demo);
   HostFlags demo_host;
   demo_host.add_to(demo, false);
@@ -189,8 +204,9 @@ int run_command(int argc, char** argv) {
   std::string demo_keys;
   auto* demo_keys_opt = shot->add_option(
       "--demo", demo_keys,
-      "after the script, run the demo, type these keys into it (as :type takes them, e.g. "
-      "\"ALT-W DOWN\") and take the page when it waits for the next key");
+      "after the script, run the wine-cellar application on the emulated drives, type these "
+      "keys into it (as :type takes them, e.g. \"ALT-W DOWN\") and take the page when it "
+      "waits for the next key");
   HostFlags shot_host;
   shot_host.add_to(shot, true);
 
@@ -225,6 +241,9 @@ int run_command(int argc, char** argv) {
     demo_opt.drives = demo_host.parsed();
     demo_opt.colours = demo_flags.choice();
     demo_opt.bright_background = demo_flags.bright_background;
+    if (data_opt->count() > 0) demo_opt.data = demo_data;
+    if (backup_opt->count() > 0) demo_opt.backup = demo_backup;
+    if (printer_opt->count() > 0) demo_opt.printer = demo_printer;
     return kelter::frontend::run_demo(demo_opt);
   }
   if (tui->parsed()) {

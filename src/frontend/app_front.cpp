@@ -40,21 +40,17 @@ void print_diagnostics(std::ostream& out, const language::Diagnostics& ds) {
     out << script::escape_input(language::format_diagnostic(d)) << "\n";
 }
 
-// The files read and loaded into the runtime; false (with every error
-// told) when one cannot be read or does not compile.
-bool load_all(language::Runtime& rt, const ProgramFiles& p, std::string& first) {
+// The sources loaded into the runtime; false (with every error told) when
+// one does not compile. first is the first source's first procedure.
+bool load_all(language::Runtime& rt, const std::vector<ProgramSource>& sources,
+              const language::CompileOptions& options, std::string& first) {
   bool ok = true;
-  for (const std::string& f : p.files) {
-    std::string source;
-    if (!read_file(f, source, "app")) {
-      ok = false;
-      continue;
-    }
+  for (const ProgramSource& src : sources) {
     language::Diagnostics diags;
-    if (!rt.load(f, source, compile_options(p), diags)) ok = false;
+    if (!rt.load(src.name, src.text, options, diags)) ok = false;
     print_diagnostics(std::cerr, diags);
-    if (ok && &f == &p.files.front()) {  // the first file's first procedure runs
-      const std::vector<std::string> procs = rt.file_procedures(f);
+    if (ok && &src == &sources.front()) {  // the first file's first procedure runs
+      const std::vector<std::string> procs = rt.file_procedures(src.name);
       if (!procs.empty()) first = procs.front();
     }
   }
@@ -63,26 +59,29 @@ bool load_all(language::Runtime& rt, const ProgramFiles& p, std::string& first) 
 
 }  // namespace
 
-int run_app(const AppFrontOptions& o) {
+int run_on_console(const std::vector<ProgramSource>& sources,
+                   const language::CompileOptions& options, const ConsoleRun& run) {
+  const std::string who = "kelter " + run.command + ": ";
   library::Session session;
   library::Session::Scope bind(session);
   language::Runtime runtime(session);
   std::string first;
-  if (!load_all(runtime, o.programs, first)) return 1;
+  if (!load_all(runtime, sources, options, first)) return 1;
   if (first.empty()) {
-    std::cerr << "kelter app: " << script::escape_input(o.programs.files.front())
+    std::cerr << who << script::escape_input(sources.front().name)
               << " holds no procedure to run\n";
     return 1;
   }
   set_clock_to_local_time(session.machine);
-  if (o.mono) session.machine.set_video_mode(7);
-  if (!script::mount_drive_options(session, runtime.limits(), o.drives, std::cerr)) return 2;
+  if (run.mono) session.machine.set_video_mode(7);
+  if (run.prepare && !run.prepare(session, runtime.limits())) return 1;
+  if (!script::mount_drive_options(session, runtime.limits(), run.drives, std::cerr)) return 2;
   ConsoleOptions co;
-  co.colours = o.colours;
-  co.bright_background = o.bright_background;
+  co.colours = run.colours;
+  co.bright_background = run.bright_background;
   Console console(session, co);
   if (!console.open()) {
-    std::cerr << "kelter app: " << console.error() << "\n";
+    std::cerr << who << console.error() << "\n";
     return 1;
   }
   int status = 0;
@@ -105,8 +104,37 @@ int run_app(const AppFrontOptions& o) {
   }
   console.draw();
   console.close();
-  if (!error.empty()) std::cerr << "kelter app: error: " << script::escape_input(error) << "\n";
+  if (!error.empty()) std::cerr << who << "error: " << script::escape_input(error) << "\n";
   return status;
+}
+
+int run_app(const AppFrontOptions& o) {
+  // Every file is read first, so that each that cannot be is told.
+  std::vector<ProgramSource> sources;
+  bool read_all = true;
+  for (const std::string& f : o.programs.files) {
+    ProgramSource src{f, {}};
+    if (read_file(f, src.text, "app"))
+      sources.push_back(std::move(src));
+    else
+      read_all = false;
+  }
+  if (!read_all) {
+    // The files that could be read are still compiled for their errors.
+    std::string first;
+    library::Session session;
+    library::Session::Scope bind(session);
+    language::Runtime runtime(session);
+    if (!sources.empty()) load_all(runtime, sources, compile_options(o.programs), first);
+    return 1;
+  }
+  ConsoleRun run;
+  run.command = "app";
+  run.drives = o.drives;
+  run.mono = o.mono;
+  run.colours = o.colours;
+  run.bright_background = o.bright_background;
+  return run_on_console(sources, compile_options(o.programs), run);
 }
 
 int run_check(const ProgramFiles& p) {

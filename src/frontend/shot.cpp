@@ -4,9 +4,11 @@
 #include <fstream>
 #include <iostream>
 
-#include "demo/cellar.hpp"
+#include "frontend/embedded_programs.hpp"
 #include "frontend/picture.hpp"
+#include "platform/dos.hpp"
 #include "platform/monitor.hpp"
+#include "script/escape.hpp"
 #include "script/interpreter.hpp"
 #include "script/script_io.hpp"
 
@@ -24,32 +26,59 @@ bool write_text(const std::string& path, const std::string& text) {
   return static_cast<bool>(f.flush());
 }
 
-// The demo's surroundings for a picture: the keys typed at the first wait,
-// the screen taken at the next one, then the demo is asked to end.
-class ShotSurroundings : public demo::DemoSurroundings {
- public:
-  ShotSurroundings(library::Session& s, script::Interpreter& interp, std::string keys)
-      : s_(s), interp_(interp), keys_(std::move(keys)) {}
-  void idle() override {
-    s_.machine.timer_tick();
-    if (!typed_) {
-      typed_ = true;
-      if (!keys_.empty() && !interp_.run_line(":type " + keys_, 1)) failed_ = true;
-      return;
-    }
-    if (!screen_) screen_ = platform::capture_screen(s_.machine);
-  }
-  bool stop() override { return failed_ || screen_.has_value(); }
-  bool failed() const { return failed_; }
-  std::optional<platform::Screen> screen_;
+// Virtual time the application may wait for a key before its page is
+// taken: long enough for whatever it does by the clock (a message that
+// closes itself, an animation), short enough to take no time.
+constexpr uint64_t kDemoIdleSeconds = 180;
+// Steps the application may take in all: one that loops for ever without
+// waiting ends with an error rather than hold the command.
+constexpr uint64_t kDemoBudget = 2'000'000'000;
 
- private:
-  library::Session& s_;
-  script::Interpreter& interp_;
-  std::string keys_;
-  bool typed_ = false;
-  bool failed_ = false;
-};
+// Runs the application on the script's machine with the keys typed as it
+// reads them, until it waits with none left or ends: the page then, or
+// nullopt (the reason told) when it cannot be run or fails.
+std::optional<platform::Screen> shoot_demo(library::Session& session, script::Interpreter& interp,
+                                           const std::string& keys) {
+  language::Runtime& rt = interp.runtime();
+  std::string first;  // the first file's first procedure runs
+  bool first_file = true;
+  for (const EmbeddedProgram& p : cellar_programs()) {
+    language::Diagnostics diags;
+    const bool ok = rt.load(p.name, p.text, language::CompileOptions{}, diags);
+    for (const language::Diagnostic& d : diags)
+      if (!d.warning)
+        std::cerr << "kelter shot: " << script::escape_input(language::format_diagnostic(d))
+                  << "\n";
+    if (!ok) return std::nullopt;
+    const std::vector<std::string> procs = rt.file_procedures(p.name);
+    if (first_file && !procs.empty()) first = procs.front();
+    first_file = false;
+  }
+  if (first.empty()) {
+    std::cerr << "kelter shot: the application holds no procedure to run\n";
+    return std::nullopt;
+  }
+  platform::Machine& m = session.machine;
+  if (m.mem().read8(platform::kBiosDataSeg, platform::kBdaVideoMode) == 7 &&
+      !platform::dos_set_environment(m, "KELLER_MONO", "1"))
+    return std::nullopt;
+  if (!keys.empty() && !interp.run_line(":type " + keys, 1)) return std::nullopt;
+  language::Limits& limits = rt.limits();
+  limits.idle_limit = kDemoIdleSeconds * 1193182 / 65536;
+  limits.idle = 0;
+  limits.budget = limits.spent + kDemoBudget;
+  try {
+    rt.call(first);
+  } catch (const platform::NoKeyComing&) {
+    // waiting for the next key: the moment to take the page
+  } catch (const platform::ProgramEnd&) {
+    // the application has quit: its last page
+  } catch (const language::RuntimeError& e) {
+    std::cerr << "kelter shot: error: " << script::escape_input(e.what()) << "\n";
+    return std::nullopt;
+  }
+  return platform::capture_screen(m);
+}
 
 }  // namespace
 
@@ -69,12 +98,9 @@ int run_shot(const ShotOptions& o) {
   }
   platform::Screen s = platform::capture_screen(session.machine, o.page);
   if (o.demo_keys) {
-    ShotSurroundings around(session, interp, *o.demo_keys);
-    demo::DemoOptions d;
-    d.mono = session.machine.mem().read8(platform::kBiosDataSeg, platform::kBdaVideoMode) == 7;
-    demo::run_cellar(session, around, d);
-    if (around.failed()) return 2;
-    if (around.screen_) s = *around.screen_;
+    auto shown = shoot_demo(session, interp, *o.demo_keys);
+    if (!shown) return 2;
+    s = *shown;
   }
   switch (o.format) {
     case ShotFormat::Text:

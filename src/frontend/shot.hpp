@@ -22,9 +22,9 @@ struct ShotOptions {
   ShotFormat format = ShotFormat::Png;
   bool bright_background = false;
   bool cursor = false;
-  // Run the wine-cellar demo after the script, type these keys into it (as
-  // the :type directive takes them) and take the page when it waits for the
-  // next key.
+  // Run the wine-cellar application after the script (on the script's
+  // machine: its emulated drives), type these keys into it (as the :type
+  // directive takes them) and take the page when it waits for the next key.
   std::optional<std::string> demo_keys;
 };
 

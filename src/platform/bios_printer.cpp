@@ -7,6 +7,7 @@ namespace kelter::platform {
 
 namespace {
 constexpr uint8_t kPrinterTimeOut = 0x01;
+constexpr uint8_t kPrinterIoError = 0x08;
 // A printer takes a byte when it is not busy (80h) and selected (10h), with
 // no time-out (01h), I/O error (08h) or paper out (20h).
 constexpr uint8_t kAcceptMask = 0xB9;
@@ -25,7 +26,15 @@ void Machine::bios_printer(Regs& r) {
   switch (r.ah()) {
     case 0x00:  // print the byte in AL; AH = status
       if ((p.status & kAcceptMask) == kAcceptReady) {
-        p.received.push_back(static_cast<char>(r.al()));
+        if (!p.sink) {
+          p.received.push_back(static_cast<char>(r.al()));
+        } else if (!p.sink(r.al())) {
+          // The byte is lost and the printer out of order from now on,
+          // as one whose cable has come loose.
+          p.status = static_cast<uint8_t>(p.status | kPrinterIoError);
+          r.set_ah(static_cast<uint8_t>(p.status | kPrinterTimeOut));
+          break;
+        }
         r.set_ah(p.status);
       } else {
         // The BIOS waits for the busy line until its time-out runs out.

@@ -129,6 +129,9 @@ struct Video {
 struct PrinterPort {
   uint8_t status = 0x90;  // selected and not busy: ready
   std::string received;
+  // Where the bytes go instead of received, when set (a host file): false
+  // when it cannot take one, and the printer then reports an I/O error.
+  std::function<bool(uint8_t)> sink;
   void reset() { *this = PrinterPort{}; }
 };
 

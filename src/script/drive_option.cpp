@@ -33,6 +33,7 @@ void mount_drive_option(library::Session& session, ScriptLimits& limits, const D
   // The arguments go in as words of their own: a folder with spaces stays whole.
   DirectiveArgs args{std::string(1, d.letter), "mount=" + d.folder};
   if (d.read_only) args.push_back("ro=1");
+  if (d.diskette_kb != 0) args.push_back("size=" + std::to_string(d.diskette_kb));
   library::Session::Scope bind(session);
   table.find("drive")->second(ctx, args);
 }

@@ -2,6 +2,7 @@
 // through the :drive directive as a script would mount them.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -17,6 +18,7 @@ struct DriveOption {
   char letter = 'C';
   std::string folder;
   bool read_only = false;
+  uint16_t diskette_kb = 0;  // shown as a diskette of this size (size=), 0 for the host's space
 };
 
 // L=DIR or L=DIR,ro with L a drive letter A-Z (either case) and DIR not

@@ -27,7 +27,7 @@ grep -q '^AX=0005 .* CF=0$' "$dir/ro.out" || fail "read-only drive: the file did
 grep -q '^AX=0005 .* CF=1$' "$dir/ro.out" || fail "read-only drive: create did not fail with 5: $(cat "$dir/ro.out")"
 [[ ! -e "$dir/with space/N.TXT" ]] || fail "read-only drive: a file was created"
 rm -f "$dir/with space/A.TXT"
-for cmd in run tui demo; do
+for cmd in run tui "demo --data $dir/data"; do
   expect 2 "kelter: --drive D=$dir/missing: no such host folder" -- \
     "$KELTER" $cmd --drive "D=$dir/missing"
 done

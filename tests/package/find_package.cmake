@@ -1,5 +1,7 @@
 # Installs kelter into a prefix inside the build tree, checks that the only
-# headers installed are include/kelter/*.hpp, then configures, builds and
+# headers installed are include/kelter/*.hpp, that the installed command
+# runs the application it carries and that its installed program files
+# compile, then configures, builds and
 # runs examples/embed against it: one program on kelter::kelter, one on
 # kelter::frontend. With LAYERED, kelter::kelter must bring neither libpng
 # nor zlib.
@@ -44,6 +46,23 @@ if(LAYERED)
       message(FATAL_ERROR "kelter::kelter brings libpng or zlib: ${t}")
     endif()
   endforeach()
+endif()
+
+# The installed command runs its built-in application anywhere: a page of
+# it after no key, in a folder outside both trees.
+execute_process(COMMAND ${prefix}/bin/kelter shot --demo "" --text -o -
+  WORKING_DIRECTORY ${BUILD}/package-test RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+if(rc OR NOT out MATCHES "Kellerbuch")
+  message(FATAL_ERROR "the installed kelter's shot --demo: status ${rc}, ${err}\n${out}")
+endif()
+file(GLOB apps ${prefix}/share/kelter/apps/cellar/*.prg)
+if(NOT EXISTS ${prefix}/share/kelter/apps/cellar/kellerbuch.prg)
+  message(FATAL_ERROR "the application's files were not installed: ${apps}")
+endif()
+execute_process(COMMAND ${prefix}/bin/kelter check ${apps} RESULT_VARIABLE rc
+  OUTPUT_VARIABLE out ERROR_VARIABLE out)
+if(rc OR NOT out STREQUAL "")
+  message(FATAL_ERROR "kelter check on the installed application: status ${rc}\n${out}")
 endif()
 
 execute_process(COMMAND ${CMAKE_COMMAND} -S ${SOURCE}/examples/embed -B ${example}

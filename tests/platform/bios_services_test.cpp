@@ -83,6 +83,27 @@ TEST(Printers, PortsKeepTheBytesPrintedThroughInt17) {
   EXPECT_EQ(m.dev().printers[0].received.size(), 2u);
 }
 
+TEST(Printers, ASinkTakesTheBytesAndItsFailureIsAnIoError) {
+  Machine m;
+  std::string got;
+  bool fails = false;
+  m.dev().printers[0].sink = [&](uint8_t b) {
+    if (fails) return false;
+    got.push_back(static_cast<char>(b));
+    return true;
+  };
+  EXPECT_EQ(service(m, kIntPrinter, 0x0041).ah(), 0x90);
+  EXPECT_EQ(got, "A");
+  EXPECT_TRUE(m.dev().printers[0].received.empty());  // nothing is kept besides
+  // A byte the sink refuses is lost and the printer stays out of order.
+  fails = true;
+  EXPECT_EQ(service(m, kIntPrinter, 0x0042).ah(), 0x99);
+  fails = false;
+  EXPECT_EQ(service(m, kIntPrinter, 0x0043).ah(), 0x99);
+  EXPECT_EQ(service(m, kIntPrinter, 0x0200).ah(), 0x98);
+  EXPECT_EQ(got, "A");
+}
+
 TEST(KeyboardBuffer, AHeadOrTailOutsideTheSlotsStartsTheBufferAgain) {
   // Taking keys until none is left ends, and a pushed key lands in the buffer.
   const struct {

@@ -1,42 +1,32 @@
 #!/usr/bin/env bash
-# kelter demo in a real terminal (tmux, 80 x 25): a submenu by hot key, the
-# bar by arrow keys, Enter, a mouse click sent as SGR report, a message box
-# opened and closed, F10; the terminal as it was afterwards.
+# kelter demo in a real terminal (tmux, 80 x 25): the application built into
+# the command starts on its data folder, made under XDG_DATA_HOME with mode
+# 0700 and locked; a second instance on the same folder is told the data is
+# only to be read; quitting gives the terminal back as it was.
 source "$(dirname "$0")/lib.sh"
-start 80 25 "$KELTER demo"
-wait_for "Weine   Lager   Berichte"
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"; cleanup' EXIT
+env_of="XDG_DATA_HOME=$tmp/xdg XDG_STATE_HOME=$tmp/state"
+
+start 80 25 "env $env_of $KELTER demo"
+wait_for "Kellerbuch beenden?"
 [[ $(flag alternate_on) == 1 ]] || fail "not on the alternate screen"
 [[ $(flag mouse_sgr_flag) == 1 ]] || fail "no SGR mouse reporting"
+[[ -d $tmp/xdg/kelter && $(stat -c %a "$tmp/xdg" "$tmp/xdg/kelter") == $'700\n700' ]] ||
+  fail "the data folder and its parent are not there with mode 0700"
+[[ -f $tmp/xdg/kelter/kelter.lock ]] || fail "no lock file in the data folder"
 
-keys l  # hot key of Lager
-wait_for "Bestände"
-# The bar (black on light grey) on the first item of the pull-down.
-expect_e $'\e\\[30m\e\\[47m Bestände'
-keys Down
-sleep 0.3
-expect_e $'\e\\[30m\e\\[47m Einlagern'
-keys Enter
-wait_for "Diese Funktion ist in der Vorführung"
-expect_e $'\e\\[97m\e\\[41m║' # the box: bright white on red
-keys Enter
-wait_gone "Diese Funktion"
+# The second instance, in a window of its own, while the first runs.
+T new-window -t t "env $env_of TERM=xterm-256color $KELTER demo; echo SECOND rc=\$?; sleep 30"
+second() { T capture-pane -t t:1 -p; }
+for _ in $(seq 1 100); do
+  second | grep -qF "nur zum Lesen" && break
+  sleep 0.1
+done
+second | grep -qF "nur zum Lesen" || fail "the second instance was not told: $(second)"
+T kill-window -t t:1
 
-# A click on Extras in the main menu (column 32, row 1 of the terminal).
-raw $'\e[<0;32;1M'
-raw $'\e[<0;32;1m'
-wait_for "Systeminformation"
-# and on its first item: the information box
-raw $'\e[<0;34;3M'
-raw $'\e[<0;34;3m'
-wait_for "DOS-Version:        06.22"
-wait_for "640 KB"
-keys Enter
-wait_gone "DOS-Version"
-# A key during the box's closing animation only cuts it short: F10 waits
-# until the animation is over.
-sleep 1
-
-keys F10
+keys j
 wait_for "EXITED rc=0"
 screen | grep -qF "BEFORE-RUN" || fail "the shell's screen is not back"
 [[ $(flag alternate_on) == 0 ]] || fail "still on the alternate screen"
