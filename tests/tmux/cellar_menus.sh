@@ -7,24 +7,15 @@
 # quitting. Each run has its own data and state folders.
 source "$(dirname "$0")/lib.sh"
 export LC_ALL=C.UTF-8  # the pane's cells counted as characters
-apps=$(cd "$(dirname "$0")/../../apps/cellar" && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"; cleanup' EXIT
 data=$work/data
 mkdir -p "$data" "$work/xdg-data" "$work/xdg-state"
 export XDG_DATA_HOME=$work/xdg-data XDG_STATE_HOME=$work/xdg-state
 
-# The menus call the data side's procedures; any the files do not define yet
-# get a stand-in, so that the frame runs on its own.
-stub=$work/stubs.prg
-echo "* Stand-ins for procedures the application's files do not define." > "$stub"
-for name in DatenLaden WeinNeu WeinSuche WeinListe WeinLoesch Bestaende Einlagern Auslagern \
-  BestListe Jahrgaenge Trinkreife Drucken Sichern RueckSich; do
-  grep -qiE "^(PROCEDURE|FUNCTION) +$name\b" "$apps"/*.prg ||
-    printf 'PROCEDURE %s(x)\n   RETURN\n' "$name" >> "$stub"
-done
-files="$apps/kellerbuch.prg $(ls "$apps"/*.prg | grep -v '/kellerbuch\.prg$' | tr '\n' ' ') $stub"
-run_app() { start 80 25 "$KELTER app $files --drive C=$data $*"; }
+run_app() {
+  start 80 25 "env XDG_DATA_HOME=$XDG_DATA_HOME XDG_STATE_HOME=$XDG_STATE_HOME $KELTER demo --data $data $*"
+}
 
 # stop: the tmux server ended and its socket gone, so that the next start
 # does not reach the server that is going away.
@@ -171,7 +162,8 @@ stop
 
 # On a drive that takes no writes the chosen colours hold for the run, and a
 # message says they could not be stored.
-start 80 25 "$KELTER app $files --drive C=$data,ro"
+before=$(ls "$data")
+run_app --drive "C=$data,ro"
 wait_for "K E L L E R B U C H"
 keys M-x f
 wait_for "Farbschema wählen:"
@@ -182,7 +174,7 @@ wait_e "$DESK_RED"
 keys F10
 wait_for "EXITED rc=0"
 stop
-[[ -z $(ls "$data") ]] || fail "files written on a read-only drive: $(ls "$data")"
+[[ $(ls "$data") == "$before" ]] || fail "files written on a read-only drive: $(ls "$data")"
 
 # The colour set-up stored: Weinrot chosen, written to KELLER.CFG, found
 # again after a restart. Storing needs the file functions that delete and
