@@ -9,7 +9,7 @@ trap 'rm -rf "$tmp"; cleanup' EXIT
 env_of="XDG_DATA_HOME=$tmp/xdg XDG_STATE_HOME=$tmp/state"
 
 start 80 25 "env $env_of $KELTER demo"
-wait_for "Kellerbuch beenden?"
+wait_for "K E L L E R B U C H"
 [[ $(flag alternate_on) == 1 ]] || fail "not on the alternate screen"
 [[ $(flag mouse_sgr_flag) == 1 ]] || fail "no SGR mouse reporting"
 [[ -d $tmp/xdg/kelter && $(stat -c %a "$tmp/xdg" "$tmp/xdg/kelter") == $'700\n700' ]] ||
@@ -26,7 +26,7 @@ done
 second | grep -qF "nur zum Lesen" || fail "the second instance was not told: $(second)"
 T kill-window -t t:1
 
-keys j
+keys F10
 wait_for "EXITED rc=0"
 screen | grep -qF "BEFORE-RUN" || fail "the shell's screen is not back"
 [[ $(flag alternate_on) == 0 ]] || fail "still on the alternate screen"
