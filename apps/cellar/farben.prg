@@ -120,32 +120,16 @@ FUNCTION FarbSichern()
    ENDIF
    nGeschr := FWRITE(nDatei, cText)
    IF !FCLOSE(nDatei) .OR. nGeschr != LEN(cText)
-      Datei("FERASE", "C:\KELLER.CFN")
+      FERASE("C:\KELLER.CFN")
       RETURN .F.
    ENDIF
    IF FILE("C:\KELLER.CFG")
       IF FILE("C:\KELLER.CFB")
-         Datei("FERASE", "C:\KELLER.CFB")
+         FERASE("C:\KELLER.CFB")
       ENDIF
-      IF Datei("FRENAME", "C:\KELLER.CFG", "C:\KELLER.CFB") != 0
-         Datei("FERASE", "C:\KELLER.CFN")
+      IF FRENAME("C:\KELLER.CFG", "C:\KELLER.CFB") != 0
+         FERASE("C:\KELLER.CFN")
          RETURN .F.
       ENDIF
    ENDIF
-   RETURN Datei("FRENAME", "C:\KELLER.CFN", "C:\KELLER.CFG") == 0
-
-* Deletes (FERASE) or renames (FRENAME) a file through the built-in of the
-* name: 0, or -1 when it fails. A runtime without that built-in fails the
-* same way, so that the settings are then not stored, and nothing else.
-FUNCTION Datei(cFunk, cAlt, cNeu)
-   LOCAL bAlt, nErg := -1
-   bAlt := ERRORBLOCK({|e| IIF(e[1] == "unknown function " + cFunk, BREAK(e), NIL)})
-   BEGIN SEQUENCE
-      IF cNeu == NIL
-         nErg := &cFunk(cAlt)
-      ELSE
-         nErg := &cFunk(cAlt, cNeu)
-      ENDIF
-   END SEQUENCE
-   ERRORBLOCK(bAlt)
-   RETURN nErg
+   RETURN FRENAME("C:\KELLER.CFN", "C:\KELLER.CFG") == 0

@@ -23,7 +23,7 @@ PROCEDURE Kellerbuch
    * The desktop first, so that what loading the data has to say shows on it.
    Farbwahl()
    Schreibtisch()
-   Rufe("DatenLaden")
+   DatenLaden()
    IF lNurLesen
       Meldung({"Ein anderes Kellerbuch hat die Daten geöffnet:", ;
                "sie sind nur zum Lesen da."})
@@ -346,29 +346,29 @@ FUNCTION Ausfuehren(nPunkt)
    CASE nPunkt == 5
       RETURN Frage("Kellerbuch beenden?")
    CASE nPunkt == 101
-      Teil("WeinNeu")
+      WeinNeu()
    CASE nPunkt == 102
-      Teil("WeinSuche")
+      WeinSuche()
    CASE nPunkt == 103
-      Teil("WeinListe")
+      WeinListe()
    CASE nPunkt >= 111 .AND. nPunkt <= 114
-      Teil("WeinListe", SUBSTR("RWOS", nPunkt - 110, 1))
+      WeinListe(SUBSTR("RWOS", nPunkt - 110, 1))
    CASE nPunkt == 105
-      Teil("WeinLoesch")
+      WeinLoesch()
    CASE nPunkt == 201
-      Teil("Bestaende")
+      Bestaende()
    CASE nPunkt == 202
-      Teil("Einlagern")
+      Einlagern()
    CASE nPunkt == 203
-      Teil("Auslagern")
+      Auslagern()
    CASE nPunkt == 301
-      Teil("BestListe")
+      BestListe()
    CASE nPunkt == 302
-      Teil("Jahrgaenge")
+      Jahrgaenge()
    CASE nPunkt == 303
-      Teil("Trinkreife")
+      Trinkreife()
    CASE nPunkt == 304
-      Teil("Drucken")
+      Drucken()
    CASE nPunkt == 401
       SysInfo()
    CASE nPunkt == 405
@@ -386,41 +386,15 @@ FUNCTION Ausfuehren(nPunkt)
       ENDIF
       Meldung({IIF(lUhr, "Die Uhr ist eingeschaltet.", "Die Uhr ist ausgeschaltet.")})
    CASE nPunkt == 406
-      Teil("Sichern")
+      Sichern()
    CASE nPunkt == 407
-      Teil("RueckSich")
+      RueckSich()
    CASE nPunkt == 404
       Meldung({"Kellerbuch - Weinkeller-Verwaltung", "", ;
                "Weine, Bestände, Berichte und Sicherung", ;
                "auf den Menüs, Fenstern und Kästen", "der Bibliothek."})
    ENDCASE
    RETURN .F.
-
-* A part of the application by its procedure's name, with an argument when
-* one is given; a part whose procedure no file defines says so in a box
-* instead of ending the application.
-PROCEDURE Teil(cName, xArg)
-   IF !Rufe(cName, xArg)
-      Meldung({"Dieser Teil des Kellerbuchs fehlt:", cName})
-   ENDIF
-   RETURN
-
-* Calls the procedure of the name (with xArg when it is not NIL); .F. when no
-* file defines it. Any other error goes on as it would without this.
-FUNCTION Rufe(cName, xArg)
-   LOCAL bAlt, lDa := .T.
-   bAlt := ERRORBLOCK({|e| IIF(e[1] == "unknown function " + UPPER(cName), BREAK(e), NIL)})
-   BEGIN SEQUENCE
-      IF xArg == NIL
-         &cName()
-      ELSE
-         &cName(xArg)
-      ENDIF
-   RECOVER
-      lDa := .F.
-   END SEQUENCE
-   ERRORBLOCK(bAlt)
-   RETURN lDa
 
 * The information box: DOS, memory, the data drive's free space, directory,
 * program and printers.

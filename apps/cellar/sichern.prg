@@ -96,7 +96,7 @@ PROCEDURE Sichern
 * Brings the backup on A back: after a question, through the safe write of
 * KELLER.DAT, then loaded again.
 PROCEDURE RueckSich
-   LOCAL aNeu, nFehler := 0, aAlt, aAltKaputt, aDefekt, cFarb
+   LOCAL aNeu, nFehler := 0, aAlt, aAltKaputt, aDefekt
    IF NurLesen() .OR. !DisketteDa()
       RETURN
    ENDIF
@@ -128,11 +128,7 @@ PROCEDURE RueckSich
    IF FILE("A:\KELLER.CFG") .AND. Kopieren("A:\KELLER.CFG", "C:\KELLER.NEU")
       FERASE("C:\KELLER.CFG")
       FRENAME("C:\KELLER.NEU", "C:\KELLER.CFG")
-      * The colours loaded again, where the program has FarbLaden.
-      cFarb := "FarbLaden"
-      IF TYPE(cFarb + "()") == "UI"
-         &cFarb()
-      ENDIF
+      FarbLaden()  && the colours the diskette brought
    ENDIF
    DatenLaden()
    Meldung({"Die Sicherung ist zurückgeholt: " + Anzahl(LEN(aWeine), "Wein", "Weine") + "."})
