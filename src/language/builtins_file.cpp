@@ -1,5 +1,6 @@
 // File built-ins, through DOS on the emulated drives: FILE, FOPEN, FCREATE,
-// FREAD, FREADSTR, FWRITE, FSEEK, FCLOSE, FERROR, MEMOREAD and MEMOWRIT.
+// FREAD, FREADSTR, FWRITE, FSEEK, FCLOSE, FERASE, FRENAME, FERROR, MEMOREAD
+// and MEMOWRIT.
 // Each one calls int 21h with its path and data in a block of the host heap,
 // moved in chunks; FERROR keeps the DOS error of the last one, 0 after success.
 #include <algorithm>
@@ -362,11 +363,46 @@ Value f_memowrit(Vm& vm, Args a) {
   return Value::logical(error == 0 && closed);
 }
 
+// FERASE(name): deletes the file (41h); 0, or -1 with FERROR the DOS error.
+Value f_ferase(Vm& vm, Args a) {
+  const Value& name = text_arg(a, 0, "FERASE");
+  Scratch s(vm, kPathRoom);
+  if (!s.ok()) return fail(vm, kErrNoMemory), Value::number(-1);
+  put_path(s, name);
+  Regs r;
+  r.ax = 0x4100;
+  r.ds = s.far().seg;
+  r.dx = s.far().off;
+  return Value::number(dos(vm, r) ? 0 : -1);
+}
+
+// FRENAME(old, new): renames or moves the file within its drive (56h); 0,
+// or -1 with FERROR the DOS error (5 when the new name exists already).
+Value f_frename(Vm& vm, Args a) {
+  const Value& from = text_arg(a, 0, "FRENAME");
+  const Value& to = text_arg(a, 1, "FRENAME");
+  Scratch s(vm, kPathRoom);
+  if (!s.ok()) return fail(vm, kErrNoMemory), Value::number(-1);
+  put_path(s, from);
+  Scratch t(vm, kPathRoom);
+  if (!t.ok()) return fail(vm, kErrNoMemory), Value::number(-1);
+  put_path(t, to);
+  Regs r;
+  r.ax = 0x5600;
+  r.ds = s.far().seg;
+  r.dx = s.far().off;
+  r.es = t.far().seg;
+  r.di = t.far().off;
+  return Value::number(dos(vm, r) ? 0 : -1);
+}
+
 // Sorted by name.
 const Builtin kBuiltins[] = {
-    {"FCLOSE", f_fclose}, {"FCREATE", f_fcreate},   {"FERROR", f_ferror},     {"FILE", f_file},
-    {"FOPEN", f_fopen},   {"FREAD", f_fread},       {"FREADSTR", f_freadstr}, {"FSEEK", f_fseek},
-    {"FWRITE", f_fwrite}, {"MEMOREAD", f_memoread}, {"MEMOWRIT", f_memowrit},
+    {"FCLOSE", f_fclose},     {"FCREATE", f_fcreate},   {"FERASE", f_ferase},
+    {"FERROR", f_ferror},     {"FILE", f_file},         {"FOPEN", f_fopen},
+    {"FREAD", f_fread},       {"FREADSTR", f_freadstr}, {"FRENAME", f_frename},
+    {"FSEEK", f_fseek},       {"FWRITE", f_fwrite},     {"MEMOREAD", f_memoread},
+    {"MEMOWRIT", f_memowrit},
 };
 
 }  // namespace

@@ -75,6 +75,16 @@ TEST(FileBuiltins, ResultsAndFerror) {
        ".T.|2|.F.|3"},
       // A name longer than DOS reads is no path.
       {"FOPEN(REPLICATE('A', 200))\nFERROR()", "-1|3"},
+      // FERASE: the file goes; a missing one, a device, a folder path.
+      {"MEMOWRIT('E.TXT', 'x')\nFERASE('E.TXT')\nFERROR()\nFILE('E.TXT')\nFERASE('E.TXT')\n"
+       "FERROR()\nFERASE('PRN')\nFERROR()\nFERASE('NO\\E.TXT')\nFERROR()",
+       ".T.|0|0|.F.|-1|2|-1|5|-1|3"},
+      // FRENAME: the data goes with the new name; a missing source, a name
+      // that exists already (the target left as it was).
+      {"MEMOWRIT('A.TXT', 'alt')\nFRENAME('A.TXT', 'B.TXT')\nFILE('A.TXT')\n"
+       "MEMOREAD('B.TXT')\nFRENAME('A.TXT', 'C.TXT')\nFERROR()\nMEMOWRIT('A.TXT', 'neu')\n"
+       "FRENAME('A.TXT', 'B.TXT')\nFERROR()\nMEMOREAD('B.TXT')",
+       ".T.|0|.F.|alt|-1|2|.T.|-1|5|alt"},
   };
   for (const Case& c : cases) {
     ProgramRun run;
@@ -145,6 +155,8 @@ TEST(FileBuiltins, ArgumentErrorsNameTheFunction) {
       {"FSEEK(5, 0, 'a')", "FSEEK"},
       {"MEMOREAD(DATE())", "MEMOREAD"},
       {"MEMOWRIT('A.TXT')", "MEMOWRIT"},
+      {"FERASE()", "FERASE"},
+      {"FRENAME('A.TXT', 5)", "FRENAME"},
   };
   for (const Case& c : cases) {
     ProgramRun run;
