@@ -158,18 +158,20 @@ const Geometry* diskette_of(const DriveState& dr) {
   return nullptr;
 }
 
-// The bytes a drive holds and its cluster size; capacity 0 for a host
-// folder without a diskette's size, which is as large as the host's disk.
+// The bytes a drive holds and its cluster size; no limit for a host folder
+// without a diskette's size, which is as large as the host's disk. A drive
+// in memory holds what its free clusters say, none when they are 0.
 struct Capacity {
   uint64_t bytes = 0;
   uint32_t cluster = 512;
+  bool limited = true;
 };
 
 Capacity capacity_of(const DriveState& dr) {
   if (const Geometry* g = diskette_of(dr))
     return Capacity{uint64_t{g->total_clusters} * g->sectors_per_cluster * 512,
                     g->sectors_per_cluster * 512u};
-  if (!dr.mount.empty()) return {};
+  if (!dr.mount.empty()) return Capacity{0, 512, false};
   const uint32_t cluster = uint32_t{dr.sectors_per_cluster} * dr.bytes_per_sector;
   return Capacity{std::min<uint64_t>(uint64_t{dr.free_clusters} * cluster, kMaxMemoryDrive),
                   cluster};
@@ -178,7 +180,7 @@ Capacity capacity_of(const DriveState& dr) {
 // How many of n bytes at pos fit on the drive.
 uint32_t room_for(DosState& d, const OpenFile& f, uint32_t pos, uint32_t n) {
   const Capacity cap = capacity_of(d.drives[static_cast<size_t>(f.drive)]);
-  if (cap.bytes == 0 || n == 0) return n;
+  if (!cap.limited || n == 0) return n;
   const uint64_t c = cap.cluster;
   const uint64_t used = dos_drive_fs(d, f.drive)->used(cap.cluster);
   const uint64_t free = used >= cap.bytes ? 0 : (cap.bytes - used) / c * c;
@@ -287,7 +289,7 @@ void make_dir(Machine& m, Regs& r) {
   auto fs = dos_drive_fs(m.dos(), p.physical);
   // A folder takes a cluster; a full disk has none for it.
   const Capacity cap = capacity_of(m.dos().drives[static_cast<size_t>(p.physical)]);
-  if (cap.bytes != 0 && fs->used(cap.cluster) + cap.cluster > cap.bytes)
+  if (cap.limited && fs->used(cap.cluster) + cap.cluster > cap.bytes)
     return fail(m, r, kErrAccessDenied);
   const uint16_t e = fs->make_dir(p.path.parts, now_stamp(m));
   if (e) return fail(m, r, e);

@@ -46,7 +46,7 @@ expect 1 "$no_terminal" -- "$KELTER" demo --data "$dir/d" --backup "$dir/disk" -
 
 # shot --demo: the application waits for its first key, and its page is taken.
 expect 0 "" -- "$KELTER" shot --demo "" --text -o "$dir/first.txt"
-grep -q "Kellerbuch" "$dir/first.txt" || fail "shot --demo: $(cat "$dir/first.txt")"
+grep -q "K E L L E R B U C H" "$dir/first.txt" || fail "shot --demo: $(cat "$dir/first.txt")"
 [[ ! -e $dir/xdg/deep/kelter/KELLER.DAT ]] || fail "shot --demo wrote into a data folder"
 
 echo "$failures failed"

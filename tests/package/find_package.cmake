@@ -52,7 +52,7 @@ endif()
 # it after no key, in a folder outside both trees.
 execute_process(COMMAND ${prefix}/bin/kelter shot --demo "" --text -o -
   WORKING_DIRECTORY ${BUILD}/package-test RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
-if(rc OR NOT out MATCHES "Kellerbuch")
+if(rc OR NOT out MATCHES "K E L L E R B U C H")
   message(FATAL_ERROR "the installed kelter's shot --demo: status ${rc}, ${err}\n${out}")
 endif()
 file(GLOB apps ${prefix}/share/kelter/apps/cellar/*.prg)

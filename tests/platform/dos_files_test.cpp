@@ -598,6 +598,14 @@ TEST_F(DosFiles, AMemoryDriveHoldsWhatItsFreeClustersHold) {
   EXPECT_EQ(write(h, "c").ax, 0);
   EXPECT_EQ(call(0x4202, h, 0, 0).ax, 5120);
   close(h);
+  // No free clusters: a full drive, not one without a limit.
+  c.free_clusters = 0;
+  const uint16_t g = create("B.DAT");
+  EXPECT_EQ(write(g, "d").ax, 0);
+  const Regs md = path_call(0x3900, "SUB");  // no cluster for a folder either
+  EXPECT_TRUE(md.cf());
+  EXPECT_EQ(md.ax, 5);
+  close(g);
 }
 
 TEST_F(DosFiles, AWriteTheHostRefusesIsAnError) {

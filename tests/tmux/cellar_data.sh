@@ -14,10 +14,12 @@ mkdir -p "$work/data" "$work/a"
 cat > "$work/start.prg" <<'PRG'
 * A menu of the data procedures, for the test.
 PROCEDURE Start
-   PUBLIC lMaus, lMono, lNurLesen, aWeine
+   PUBLIC lMaus, lMono, lNurLesen, aWeine, aFarbe, nSchema, lUhr, lZeiger
    LOCAL nWahl := 1, nRunde := 0
-   STORE .F. TO lMaus, lMono, lNurLesen
+   STORE .F. TO lMaus, lMono, lNurLesen, lUhr, lZeiger
    aWeine := {}
+   nSchema := 1
+   aFarbe := FarbSchema(nSchema)
    DatenLaden()
    DO WHILE .T.
       CLS
@@ -62,7 +64,7 @@ PROCEDURE Start
    ENDDO
    QUIT
 PRG
-files="$work/start.prg $APP/kellerbuch.prg $APP/berichte.prg $APP/lager.prg $APP/sichern.prg $APP/weine.prg"
+files="$work/start.prg $APP/kellerbuch.prg $APP/farben.prg $APP/berichte.prg $APP/lager.prg $APP/sichern.prg $APP/weine.prg"
 dat="$work/data/KELLER.DAT"
 has() { grep -qaF -- "$1" "$dat" || fail "KELLER.DAT lacks: $1"; }
 lacks() { ! grep -qaF -- "$1" "$dat" || fail "KELLER.DAT still has: $1"; }

@@ -37,7 +37,7 @@ quit() {
 folder_state() { ls -l --time-style=+%s.%N "$data"; md5sum "$data"/*; }
 
 start 80 25 "env $env_of $KELTER demo"
-wait_for "▒▒▒▒▒▒▒▒"  # the desktop
+wait_for "K E L L E R B U C H"  # the desktop
 [[ $(flag alternate_on) == 1 ]] || fail "not on the alternate screen"
 [[ $(flag mouse_sgr_flag) == 1 ]] || fail "no SGR mouse reporting"
 [[ $(stat -c %a "$tmp/xdg" "$data") == $'700\n700' ]] ||
