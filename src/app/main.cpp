@@ -108,6 +108,7 @@ struct TerminalFlags {
 int run_command(int argc, char** argv) {
   CLI::App app{"kelter: the wine-cellar application's native library on an emulated PC"};
   app.require_subcommand(1);
+  app.set_version_flag("--version", std::string("kelter ") + KELTER_VERSION);
 
   std::string script;
   auto* run =
@@ -210,6 +211,31 @@ int run_command(int argc, char** argv) {
   HostFlags shot_host;
   shot_host.add_to(shot, true);
 
+  // A word where the subcommand goes that names none: said with the list of
+  // subcommands, as for any other usage error, with status 2.
+  std::string names;
+  bool known = false;
+  for (CLI::App* sub : app.get_subcommands({})) {
+    if (argc >= 2 && sub->check_name(argv[1])) known = true;
+    if (!names.empty()) names += ", ";
+    names += sub->get_name();
+  }
+  const auto usage_error = [&](const std::string& what) {
+    std::string text = "kelter: ";
+    text += what;
+    text += "\nthe subcommands: ";
+    text += names;
+    text += "\n(kelter --help, kelter SUBCOMMAND --help)\n";
+    std::cerr << escape_lines(text);
+    return 2;
+  };
+  if (argc < 2) return usage_error("a subcommand is required");
+  const std::string first = argv[1];
+  if (!known && first != "-h" && first != "--help" && first != "--version") {
+    std::string what = first.starts_with("-") ? "unknown option " : "unknown subcommand ";
+    what += first;
+    return usage_error(what);
+  }
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
@@ -217,7 +243,8 @@ int run_command(int argc, char** argv) {
     const int status = app.exit(e, out, err);
     std::cout << escape_lines(out.str());
     std::cerr << escape_lines(err.str());
-    return status;
+    // Help and the version are no errors; every usage error is status 2.
+    return status == 0 ? 0 : 2;
   }
   if (shot->parsed()) {
     if (shot_page >= 0) shot_opt.page = shot_page;

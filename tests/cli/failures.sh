@@ -19,6 +19,17 @@ expect 1 "cannot write the output: No space left on device" -- \
   sh -c '"$0" run "$1" > /dev/full' "$KELTER" "$dir/ok.kel"
 expect 0 "" -- "$KELTER" run "$dir/ok.kel"
 
+# Usage errors: status 2, the word that is wrong named with the subcommands;
+# --version and --help are no errors.
+expect 0 "" -- "$KELTER" --version
+[[ $(cat "$dir/out") == "kelter "[0-9]* ]] || fail "--version printed $(cat "$dir/out")"
+for args in "bogus:unknown subcommand bogus" "--bogus:unknown option --bogus" \
+  ":a subcommand is required"; do
+  expect 2 "${args#*:}" -- "$KELTER" ${args%%:*}
+  grep -qF "the subcommands: run, tui" "$dir/err" || fail "${args%%:*}: no list of subcommands"
+done
+expect 2 "files is required" -- "$KELTER" check
+
 # A reader that leaves after one line of an endless script: the run ends
 # quietly with 141.
 yes 1 | timeout 120 "$KELTER" run - 2> "$dir/err" | head -1 > "$dir/out"

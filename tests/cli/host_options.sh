@@ -32,7 +32,7 @@ for cmd in run tui "demo --data $dir/data"; do
     "$KELTER" $cmd --drive "D=$dir/missing"
 done
 for bad in "1=$dir" "D" "D=" "D=,ro" "DD=$dir"; do
-  expect 105 "expected L=DIR or L=DIR,ro" -- "$KELTER" run --drive "$bad"
+  expect 2 "expected L=DIR or L=DIR,ro" -- "$KELTER" run --drive "$bad"
 done
 
 # The sandbox: no directive reaches a host folder, and --drive is refused.
@@ -43,7 +43,7 @@ expect 2 "error: line 1: host folders are not allowed in this run" -- \
   "$KELTER" shot --sandbox "$dir/mount.kel" -o "$dir/s.txt" --text
 [[ ! -e $dir/s.txt ]] || fail "shot in the sandbox wrote a page after the error"
 for cmd in run tui shot; do
-  expect 108 "--drive excludes --sandbox" -- "$KELTER" $cmd --sandbox --drive "D=$dir" -o x
+  expect 2 "--drive excludes --sandbox" -- "$KELTER" $cmd --sandbox --drive "D=$dir" -o x
 done
 
 # The program's end: 4Ch's code is the status, the lines after it do not run;

@@ -49,7 +49,7 @@ expect 0 "" -- "$KELTER" compile --list "$dir/helper.prg"
 grep -q "^PROCEDURE HELPER" "$dir/out" || fail "listing: no header: $(cat "$dir/out")"
 grep -q "RETURN" "$dir/out" || fail "listing: no RETURN: $(cat "$dir/out")"
 expect 1 "expected ENDIF" -- "$KELTER" compile --list "$dir/bad.prg"
-expect 106 "--list is required" -- "$KELTER" compile "$dir/helper.prg"
+expect 2 "--list is required" -- "$KELTER" compile "$dir/helper.prg"
 
 # app: a program with errors never takes the terminal.
 expect 1 "expected ENDIF for the IF of line 2" -- "$KELTER" app "$dir/bad.prg"
