@@ -11,6 +11,7 @@
 #include "host/host.hpp"
 #include "language/builtins.hpp"
 #include "language/builtins_args.hpp"
+#include "language/heap_block.hpp"
 #include "platform/layout.hpp"
 #include "platform/machine.hpp"
 #include "platform/memory.hpp"
@@ -37,33 +38,10 @@ constexpr uint16_t kPathRoom = 129;
 constexpr uint16_t kFindRecord = 43;  // the DTA record find first writes
 constexpr uint8_t kEof = 0x1A;
 
-// A block of the host heap as DOS sees it: its far address and its bytes.
-// Given back when the built-in returns or raises an error.
-class Scratch {
+// The scratch block of a file built-in: at most one chunk.
+class Scratch : public HeapBlock {
  public:
-  Scratch(Vm& vm, uint32_t size)
-      : host_(vm.session().host), size_(static_cast<uint16_t>(std::min(size, kChunk))) {
-    p_ = host_.alloc(size_);
-    if (p_ == nullptr) return;
-    const auto at = static_cast<uint32_t>(p_ - vm.session().machine.mem().data());
-    far_ = FarPtr::normalized(at);
-  }
-  ~Scratch() {
-    if (p_ != nullptr) host_.free(p_, size_);
-  }
-  Scratch(const Scratch&) = delete;
-  Scratch& operator=(const Scratch&) = delete;
-
-  bool ok() const { return p_ != nullptr; }
-  uint8_t* bytes() { return p_; }
-  uint16_t size() const { return size_; }
-  FarPtr far() const { return far_; }
-
- private:
-  host::Host& host_;
-  uint16_t size_;
-  uint8_t* p_ = nullptr;
-  FarPtr far_{};
+  Scratch(Vm& vm, uint32_t size) : HeapBlock(vm, static_cast<uint16_t>(std::min(size, kChunk))) {}
 };
 
 // Calls int 21h; on failure FERROR takes AX, on success 0. True on success.

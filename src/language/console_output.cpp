@@ -13,6 +13,7 @@
 
 #include "host/host.hpp"
 #include "language/console.hpp"
+#include "language/heap_block.hpp"
 #include "language/vm.hpp"
 #include "platform/layout.hpp"
 #include "platform/machine.hpp"
@@ -44,30 +45,6 @@ void charge(Vm& vm, size_t bytes) {
   if (vm.limits().budget != 0 && bytes >= kBytesPerStep)
     vm.limits().spend(bytes / kBytesPerStep, "output");
 }
-
-// A block of the host heap for a DOS call, given back at the scope's end.
-class HeapBlock {
- public:
-  HeapBlock(Vm& vm, uint16_t size) : host_(vm.session().host), size_(size) {
-    p_ = host_.alloc(size_);
-    if (p_ != nullptr)
-      far_ = platform::FarPtr::normalized(
-          static_cast<uint32_t>(p_ - vm.session().machine.mem().data()));
-  }
-  ~HeapBlock() {
-    if (p_ != nullptr) host_.free(p_, size_);
-  }
-  HeapBlock(const HeapBlock&) = delete;
-  HeapBlock& operator=(const HeapBlock&) = delete;
-  uint8_t* bytes() { return p_; }
-  platform::FarPtr far() const { return far_; }
-
- private:
-  host::Host& host_;
-  uint16_t size_;
-  uint8_t* p_ = nullptr;
-  platform::FarPtr far_{};
-};
 
 bool dos(Vm& vm, Regs& r) {
   vm.session().machine.interrupt(platform::kIntDos, r);

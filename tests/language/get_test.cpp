@@ -52,16 +52,16 @@ struct GetRun {
 
   // Key names separated by blanks, 'text' typed character by character
   // (no blanks inside: SPACE is one), and SNAP.
-  void keys(std::string_view spec) {
+  void keys(std::string_view text) {
     size_t at = 0;
-    while (at < spec.size()) {
-      if (spec[at] == ' ') {
+    while (at < text.size()) {
+      if (text[at] == ' ') {
         ++at;
         continue;
       }
-      size_t end = spec.find(' ', at);
-      if (end == std::string_view::npos) end = spec.size();
-      const std::string_view word = spec.substr(at, end - at);
+      size_t end = text.find(' ', at);
+      if (end == std::string_view::npos) end = text.size();
+      const std::string_view word = text.substr(at, end - at);
       at = end;
       if (word == "SNAP") {
         queue.push_back({true, {}});
