@@ -56,17 +56,24 @@ int coordinate(const Value& v, const char* name) {
 }
 
 // __PROMPT(row, col, text, message): a PROMPT for the next MENU TO, shown at
-// once in the standard colour. A text that is not one is shown as nothing:
-// the menu item stays, to be moved over and chosen as any other.
+// once in the standard colour. The text and the message are texts, as for
+// every other command that shows one; at most kMaxPrompts wait for their
+// MENU TO, so that a loop of PROMPTs without one cannot fill memory.
+constexpr size_t kMaxPrompts = 4096;
+
 Value f_prompt(Vm& vm, Args a) {
   PromptEntry p;
   p.row = coordinate(arg(a, 0), "PROMPT");
   p.col = coordinate(arg(a, 1), "PROMPT");
-  if (arg(a, 2).is_text()) p.text = arg(a, 2).str();
-  if (arg(a, 3).is_text()) {
+  if (!arg(a, 2).is_text()) argument_error("PROMPT");
+  p.text = arg(a, 2).str();
+  if (arg(a, 3).kind != K::Undef) {
+    if (!arg(a, 3).is_text()) argument_error("PROMPT");
     p.message = arg(a, 3).str();
     p.has_message = true;
   }
+  if (vm.console().prompts.size() >= kMaxPrompts)
+    Vm::fault("PROMPT: more than 4096 PROMPTs wait for a MENU TO", "PROMPT");
   put_text(vm, p.row, p.col, p.text, colour_attr(vm, Colour::Standard));
   vm.console().prompts.push_back(std::move(p));
   return {};

@@ -160,7 +160,16 @@ std::string number_template(double v, const std::string& t) {
         out[i] = (c == '$' || c == '*') ? c : ' ';
       }
     } else if (c == ',') {
-      out[i] = next > 0 ? ',' : fill;
+      // A comma left of the first digit is a blank, and with a blank fill
+      // the sign may take it: the sign stays next to its digits.
+      if (next > 0) {
+        out[i] = ',';
+      } else if (!sign_placed && fill == ' ') {
+        out[i] = '-';
+        sign_placed = true;
+      } else {
+        out[i] = fill;
+      }
     }
   }
   // The decimals, from the point rightwards.

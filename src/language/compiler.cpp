@@ -538,7 +538,11 @@ class Compiler {
                constant(host::Value::character(f)));
           return;
         }
-      fail(s.pos, "unknown date format " + s.word);
+      // The format is a word of the command, not a value: SET DATE TO
+      // "GERMAN" has none, and the message lists the words.
+      fail(s.pos, (s.word.empty() ? std::string("SET DATE needs a format")
+                                  : std::string("unknown date format ") + s.word) +
+                      ": AMERICAN, ANSI, BRITISH, FRENCH, GERMAN, ITALIAN, JAPAN or USA");
     }
     fail(s.pos, "unknown setting " + s.text);
   }

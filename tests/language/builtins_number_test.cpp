@@ -155,6 +155,9 @@ TEST(Transform, NumbersThroughTemplates) {
       {"TRANSFORM(1234.5, \"9,999.99\")", "1,234.50"},
       {"TRANSFORM(34.5, \"9,999.99\")", "   34.50"},  // a comma before no digit
       {"TRANSFORM(-34.5, \"9,999.99\")", "  -34.50"},
+      // the sign next to its digits, also where a comma position comes first
+      {"TRANSFORM(-123, \"99,999\")", "  -123"},
+      {"TRANSFORM(-12, \"9,9,99\")", "   -12"},
       {"TRANSFORM(12.5, \"$$$$.99\")", "$$12.50"},
       {"TRANSFORM(12.5, \"***,***.99\")", "*****12.50"},
       {"TRANSFORM(3.14159, \"99.9\")", " 3.1"},

@@ -305,6 +305,8 @@ TEST(MenuLists, ArgumentErrors) {
       "MEMOEDIT(\"x\", 0, 0, 2, 10, \"yes\")",
       "MEMOEDIT(\"x\", 0, 0, 2, 10, .F., 1)",
       "@ \"a\", 1 PROMPT \"x\"",
+      "@ 1, 1 PROMPT 5",
+      "@ 1, 1 PROMPT \"x\" MESSAGE 7",
   };
   for (const char* call : calls) {
     ProgramRun run;
@@ -314,6 +316,10 @@ TEST(MenuLists, ArgumentErrors) {
   ProgramRun run;
   type(run, {"ENTER"});
   EXPECT_NE(run.script("ACHOICE(1, 1, 3, 10, {\"a\"}, , \"NOSUCH\")").find("NOSUCH"),
+            std::string::npos);
+  // PROMPTs without their MENU TO are bounded, as pending GETs are.
+  ProgramRun many;
+  EXPECT_NE(many.script("FOR i := 1 TO 5000\n@ 0, 0 PROMPT \"x\"\nNEXT").find("more than 4096"),
             std::string::npos);
 }
 
