@@ -52,7 +52,7 @@ struct HostFlags {
   }
 };
 
-int run_script(const std::string& file, const HostFlags& host) {
+int run_script(const std::string& file, const HostFlags& host, bool echo) {
   // A closed pipe is seen as a failed write (EPIPE) rather than a signal, so
   // that the run ends quietly through its own checks.
   std::signal(SIGPIPE, SIG_IGN);
@@ -61,6 +61,7 @@ int run_script(const std::string& file, const HostFlags& host) {
   kelter::library::Session session;
   kelter::script::Interpreter interp(session, out, std::cerr);
   if (host.sandbox) interp.limits().host_files = false;
+  interp.echo_lines(echo);
   if (!kelter::script::mount_drive_options(session, interp.limits(), host.parsed(), std::cerr))
     return 2;
   const int status = kelter::script::run_script_file(interp, file, std::cerr);
@@ -114,6 +115,10 @@ int run_command(int argc, char** argv) {
   auto* run =
       app.add_subcommand("run", "run a call script (FILE, or - / nothing for standard input)");
   run->add_option("file", script, "the call script");
+  bool run_echo = false;
+  run->add_flag("--echo", run_echo,
+                "print each line of the script before its output, \"> \" before it (\". \" "
+                "for a line that continues a statement)");
   HostFlags run_host;
   run_host.add_to(run, true);
 
@@ -255,7 +260,7 @@ int run_command(int argc, char** argv) {
     shot_opt.format = shot_text ? ShotFormat::Text : shot_html ? ShotFormat::Html : ShotFormat::Png;
     return kelter::frontend::run_shot(shot_opt);
   }
-  if (run->parsed()) return run_script(script, run_host);
+  if (run->parsed()) return run_script(script, run_host, run_echo);
   if (app_cmd->parsed()) {
     app_opt.drives = app_host.parsed();
     app_opt.colours = app_flags.choice();

@@ -112,6 +112,7 @@ bool Interpreter::run_line(const std::string& line, int number) {
     library::Session::Scope bind(session_);
     std::string_view text = line;
     if (number == 1 && text.starts_with(kByteOrderMark)) text.remove_prefix(kByteOrderMark.size());
+    if (echo_) echo(text);
     runtime_.feed(text, static_cast<uint32_t>(number));
     // Statements are where no value is in use but through a shared pointer.
     host::collect_cycles_if_grown();
@@ -153,6 +154,14 @@ bool Interpreter::run_line(const std::string& line, int number) {
   }
   // Output that can no longer be written ends the run; the caller tells why.
   return static_cast<bool>(out_);
+}
+
+void Interpreter::echo(std::string_view text) {
+  // A line of blanks is no statement and is left out; the CR of a CR LF
+  // line end is no part of the line as written.
+  if (text.find_first_not_of(" \t\r\f") == std::string_view::npos) return;
+  if (text.ends_with('\r')) text.remove_suffix(1);
+  out_ << (runtime_.pending() ? ". " : "> ") << shown(text) << "\n";
 }
 
 std::string Interpreter::shown(std::string_view message) const {
