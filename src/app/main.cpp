@@ -193,7 +193,8 @@ int run_command(int argc, char** argv) {
   bool shot_text = false, shot_html = false;
   auto* shot = app.add_subcommand(
       "shot", "run a call script, then write a display page as a PNG picture, text or HTML");
-  shot->add_option("script", shot_opt.script, "the call script (none: the machine as it starts)");
+  shot->add_option("script", shot_opt.script,
+                   "the call script, - for standard input (none: the machine as it starts)");
   shot->add_option("-o,--output", shot_opt.output, "the file to write, - for standard output")
       ->required();
   shot->add_option("--page", shot_page, "display page 0-7 (default: the page on the screen)")
@@ -211,8 +212,9 @@ int run_command(int argc, char** argv) {
   auto* demo_keys_opt = shot->add_option(
       "--demo", demo_keys,
       "after the script, run the wine-cellar application on the emulated drives, type these "
-      "keys into it (as :type takes them, e.g. \"ALT-W DOWN\") and take the page when it "
-      "waits for the next key");
+      "keys into it as it reads them and take the page when it waits for the next key; "
+      "blank-separated words: a character (j, ä), a key name (ENTER, ALT-W, F10, DOWN), #N "
+      "the key of INKEY code N, or a \"text\"");
   HostFlags shot_host;
   shot_host.add_to(shot, true);
 
