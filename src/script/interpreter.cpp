@@ -174,8 +174,9 @@ void Interpreter::report_warnings(int line) {
   warnings_.clear();
 }
 
-// Faults of the native code and the machine, reported once on the line that
-// caused them and then forgotten. A fault repeated on one line (a runaway
+// The library's warnings about calls, then the faults of the native code
+// and the machine, reported once on the line that caused them and then
+// forgotten. A fault repeated on one line (a runaway
 // hook faults on every tick) is printed once with a count of its repeats.
 void Interpreter::report_faults(int line) {
   auto report = [&](const platform::FaultLog& log) {
@@ -187,9 +188,13 @@ void Interpreter::report_faults(int line) {
     if (log.unlisted() > 0)
       err_ << "warning: line " << line << ": ... " << log.unlisted() << " more of other kinds\n";
   };
-  if (session_.host.fault_log().empty() && session_.machine.fault_log().empty()) return;
+  if (session_.host.fault_log().empty() && session_.machine.fault_log().empty() &&
+      session_.host.warning_log().empty())
+    return;
+  report(session_.host.warning_log());
   report(session_.host.fault_log());
   report(session_.machine.fault_log());
+  session_.host.clear_warnings();
   session_.host.clear_faults();
   session_.machine.clear_faults();
   err_.flush();
