@@ -8,6 +8,7 @@
 #include <new>
 #include <sstream>
 
+#include "app/manual.hpp"
 #include "frontend/app_front.hpp"
 #include "frontend/demo_front.hpp"
 #include "frontend/psf_font.hpp"
@@ -196,11 +197,14 @@ int run_command(int argc, char** argv) {
   shot->add_option("script", shot_opt.script,
                    "the call script, - for standard input (none: the machine as it starts)");
   shot->add_option("-o,--output", shot_opt.output, "the file to write, - for standard output")
-      ->required();
+      ->required()
+      ->type_name("FILE");
   shot->add_option("--page", shot_page, "display page 0-7 (default: the page on the screen)")
-      ->check(CLI::Range(0, 7));
+      ->check(CLI::Range(0, 7))
+      ->type_name("N");
   shot->add_option("--font", shot_opt.font,
-                   "a PSF console font (default " + kelter::frontend::default_font_path() + ")");
+                   "a PSF console font (default " + kelter::frontend::default_font_path() + ")")
+      ->type_name("FILE");
   auto* text_flag = shot->add_flag("--text", shot_text, "write the page as UTF-8 text");
   shot->add_flag("--html", shot_html, "write the page as an HTML page with its colours")
       ->excludes(text_flag);
@@ -209,14 +213,29 @@ int run_command(int argc, char** argv) {
       "attribute bit 7 always brightens the background (default: as the program switches it)");
   shot->add_flag("--cursor", shot_opt.cursor, "draw the hardware cursor");
   std::string demo_keys;
-  auto* demo_keys_opt = shot->add_option(
-      "--demo", demo_keys,
-      "after the script, run the wine-cellar application on the emulated drives, type these "
-      "keys into it as it reads them and take the page when it waits for the next key; "
-      "blank-separated words: a character (j, ä), a key name (ENTER, ALT-W, F10, DOWN), #N "
-      "the key of INKEY code N, or a \"text\"");
+  auto* demo_keys_opt =
+      shot->add_option(
+              "--demo", demo_keys,
+              "after the script, run the wine-cellar application on the emulated drives, type "
+              "these "
+              "keys into it as it reads them and take the page when it waits for the next key; "
+              "blank-separated words: a character (j, ä), a key name (ENTER, ALT-W, F10, DOWN), #N "
+              "the key of INKEY code N, or a \"text\"")
+          ->type_name("KEYS");
   HostFlags shot_host;
   shot_host.add_to(shot, true);
+
+  // Hidden: the build writes the manual page and the bash completion from
+  // the descriptions above (cmake/manual.cmake); no user needs them, so
+  // --help does not list them.
+  if (argc == 2 && std::string_view(argv[1]) == "--man-page") {
+    std::cout << kelter::app::man_page(app, KELTER_VERSION);
+    return std::cout.flush() ? 0 : 1;
+  }
+  if (argc == 2 && std::string_view(argv[1]) == "--bash-completion") {
+    std::cout << kelter::app::bash_completion(app);
+    return std::cout.flush() ? 0 : 1;
+  }
 
   // A word where the subcommand goes that names none: said with the list of
   // subcommands, as for any other usage error, with status 2.
