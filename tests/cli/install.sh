@@ -54,6 +54,12 @@ kelter tui --colours |auto 16 true
 kelter shot -o $dir/scripts/a|$dir/scripts/a.kel
 kelter demo --data $dir/scr|$dir/scripts
 EOF2
+# kelter help: the names of the reference, any case, from the installed
+# command's list (where it has one).
+if PATH=$prefix/bin:$PATH kelter functions > /dev/null 2>&1; then
+  got=$(PATH=$prefix/bin:$PATH complete_words kelter help drivef)
+  [[ " $got " == *" DRIVEFREE "* ]] || fail "completion of 'kelter help drivef': '$got'"
+fi
 
 echo "$failures failed"
 [[ $failures == 0 ]]
