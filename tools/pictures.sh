@@ -8,7 +8,7 @@ cd "$(dirname "$0")/.."
 kelter=${1:-build/release/kelter}
 shot() { "$kelter" shot examples/demo_shot.kel --demo "$1" -o "docs/$2"; }
 shot 'ALT-W UP UP ENTER' demo.png                  # the menus: Weine and its Rebsorten
-shot 'ALT-W "l"' cellar-list.png                   # the wine list
-shot 'ALT-W "n" "Oppenheimer Sacktr\x84ger" ENTER "Silvaner" ENTER "1990Rheinhessen" ENTER' \
+shot 'ALT-W l' cellar-list.png                     # the wine list
+shot 'ALT-W n "Oppenheimer Sackträger" ENTER "Silvaner" ENTER "1990Rheinhessen" ENTER' \
   cellar-form.png                                  # the form of a new wine
-shot 'ALT-B "b"' cellar-report.png                 # the stock report in the viewer
+shot 'ALT-B b' cellar-report.png                   # the stock report in the viewer

@@ -8,6 +8,7 @@
 #include <new>
 #include <sstream>
 
+#include "app/manual.hpp"
 #include "frontend/app_front.hpp"
 #include "frontend/demo_front.hpp"
 #include "frontend/psf_font.hpp"
@@ -52,7 +53,7 @@ struct HostFlags {
   }
 };
 
-int run_script(const std::string& file, const HostFlags& host) {
+int run_script(const std::string& file, const HostFlags& host, bool echo) {
   // A closed pipe is seen as a failed write (EPIPE) rather than a signal, so
   // that the run ends quietly through its own checks.
   std::signal(SIGPIPE, SIG_IGN);
@@ -61,6 +62,7 @@ int run_script(const std::string& file, const HostFlags& host) {
   kelter::library::Session session;
   kelter::script::Interpreter interp(session, out, std::cerr);
   if (host.sandbox) interp.limits().host_files = false;
+  interp.echo_lines(echo);
   if (!kelter::script::mount_drive_options(session, interp.limits(), host.parsed(), std::cerr))
     return 2;
   const int status = kelter::script::run_script_file(interp, file, std::cerr);
@@ -114,6 +116,10 @@ int run_command(int argc, char** argv) {
   auto* run =
       app.add_subcommand("run", "run a call script (FILE, or - / nothing for standard input)");
   run->add_option("file", script, "the call script");
+  bool run_echo = false;
+  run->add_flag("--echo", run_echo,
+                "print each line of the script before its output, \"> \" before it (\". \" "
+                "for a line that continues a statement)");
   HostFlags run_host;
   run_host.add_to(run, true);
 
@@ -188,13 +194,17 @@ int run_command(int argc, char** argv) {
   bool shot_text = false, shot_html = false;
   auto* shot = app.add_subcommand(
       "shot", "run a call script, then write a display page as a PNG picture, text or HTML");
-  shot->add_option("script", shot_opt.script, "the call script (none: the machine as it starts)");
+  shot->add_option("script", shot_opt.script,
+                   "the call script, - for standard input (none: the machine as it starts)");
   shot->add_option("-o,--output", shot_opt.output, "the file to write, - for standard output")
-      ->required();
+      ->required()
+      ->type_name("FILE");
   shot->add_option("--page", shot_page, "display page 0-7 (default: the page on the screen)")
-      ->check(CLI::Range(0, 7));
+      ->check(CLI::Range(0, 7))
+      ->type_name("N");
   shot->add_option("--font", shot_opt.font,
-                   "a PSF console font (default " + kelter::frontend::default_font_path() + ")");
+                   "a PSF console font (default " + kelter::frontend::default_font_path() + ")")
+      ->type_name("FILE");
   auto* text_flag = shot->add_flag("--text", shot_text, "write the page as UTF-8 text");
   shot->add_flag("--html", shot_html, "write the page as an HTML page with its colours")
       ->excludes(text_flag);
@@ -203,13 +213,29 @@ int run_command(int argc, char** argv) {
       "attribute bit 7 always brightens the background (default: as the program switches it)");
   shot->add_flag("--cursor", shot_opt.cursor, "draw the hardware cursor");
   std::string demo_keys;
-  auto* demo_keys_opt = shot->add_option(
-      "--demo", demo_keys,
-      "after the script, run the wine-cellar application on the emulated drives, type these "
-      "keys into it (as :type takes them, e.g. \"ALT-W DOWN\") and take the page when it "
-      "waits for the next key");
+  auto* demo_keys_opt =
+      shot->add_option(
+              "--demo", demo_keys,
+              "after the script, run the wine-cellar application on the emulated drives, type "
+              "these "
+              "keys into it as it reads them and take the page when it waits for the next key; "
+              "blank-separated words: a character (j, ä), a key name (ENTER, ALT-W, F10, DOWN), #N "
+              "the key of INKEY code N, or a \"text\"")
+          ->type_name("KEYS");
   HostFlags shot_host;
   shot_host.add_to(shot, true);
+
+  // Hidden: the build writes the manual page and the bash completion from
+  // the descriptions above (cmake/manual.cmake); no user needs them, so
+  // --help does not list them.
+  if (argc == 2 && std::string_view(argv[1]) == "--man-page") {
+    std::cout << kelter::app::man_page(app, KELTER_VERSION);
+    return std::cout.flush() ? 0 : 1;
+  }
+  if (argc == 2 && std::string_view(argv[1]) == "--bash-completion") {
+    std::cout << kelter::app::bash_completion(app);
+    return std::cout.flush() ? 0 : 1;
+  }
 
   // A word where the subcommand goes that names none: said with the list of
   // subcommands, as for any other usage error, with status 2.
@@ -255,7 +281,7 @@ int run_command(int argc, char** argv) {
     shot_opt.format = shot_text ? ShotFormat::Text : shot_html ? ShotFormat::Html : ShotFormat::Png;
     return kelter::frontend::run_shot(shot_opt);
   }
-  if (run->parsed()) return run_script(script, run_host);
+  if (run->parsed()) return run_script(script, run_host, run_echo);
   if (app_cmd->parsed()) {
     app_opt.drives = app_host.parsed();
     app_opt.colours = app_flags.choice();

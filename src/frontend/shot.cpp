@@ -4,6 +4,7 @@
 #include <fstream>
 #include <iostream>
 
+#include "frontend/demo_keys.hpp"
 #include "frontend/embedded_programs.hpp"
 #include "frontend/picture.hpp"
 #include "platform/dos.hpp"
@@ -38,7 +39,7 @@ constexpr uint64_t kDemoBudget = 2'000'000'000;
 // reads them, until it waits with none left or ends: the page then, or
 // nullopt (the reason told) when it cannot be run or fails.
 std::optional<platform::Screen> shoot_demo(library::Session& session, script::Interpreter& interp,
-                                           const std::string& keys) {
+                                           const std::vector<host::PcKey>& keys) {
   language::Runtime& rt = interp.runtime();
   std::string first;  // the first file's first procedure runs
   bool first_file = true;
@@ -62,7 +63,14 @@ std::optional<platform::Screen> shoot_demo(library::Session& session, script::In
   if (m.mem().read8(platform::kBiosDataSeg, platform::kBdaVideoMode) == 7 &&
       !platform::dos_set_environment(m, "KELLER_MONO", "1"))
     return std::nullopt;
-  if (!keys.empty() && !interp.run_line(":type " + keys, 1)) return std::nullopt;
+  // The keys wait behind the BIOS keyboard buffer and enter it as the
+  // application takes keys out, as a person's typing ahead does.
+  if (keys.size() > m.keyboard_type_room()) {
+    std::cerr << "kelter shot: --demo: more keys than the " << platform::kTypedAheadMax
+              << " that may wait\n";
+    return std::nullopt;
+  }
+  for (const host::PcKey& k : keys) (void)m.keyboard_type(k.scan, k.ascii);
   language::Limits& limits = rt.limits();
   limits.idle_limit = kDemoIdleSeconds * 1193182 / 65536;
   limits.idle = 0;
@@ -83,6 +91,17 @@ std::optional<platform::Screen> shoot_demo(library::Session& session, script::In
 }  // namespace
 
 int run_shot(const ShotOptions& o) {
+  // The keys are read first: a wrong one ends the command before anything runs.
+  std::vector<host::PcKey> keys;
+  if (o.demo_keys) {
+    std::string error;
+    auto parsed = parse_demo_keys(*o.demo_keys, error);
+    if (!parsed) {
+      std::cerr << "kelter shot: " << error << "\n";
+      return 2;
+    }
+    keys = std::move(*parsed);
+  }
   library::Session session;
   library::Session::Scope bind(session);  // every step works on this session
   // What the script prints goes to standard error: standard output may be
@@ -98,7 +117,7 @@ int run_shot(const ShotOptions& o) {
   }
   platform::Screen s = platform::capture_screen(session.machine, o.page);
   if (o.demo_keys) {
-    auto shown = shoot_demo(session, interp, *o.demo_keys);
+    auto shown = shoot_demo(session, interp, keys);
     if (!shown) return 2;
     s = *shown;
   }

@@ -15,7 +15,7 @@ enum class ShotFormat { Png, Text, Html };
 struct ShotOptions {
   std::vector<script::DriveOption> drives;  // mounted before anything runs (--drive)
   bool sandbox = false;                     // no host folder or file may be reached (--sandbox)
-  std::string script;                       // none: the machine as it starts
+  std::string script;                       // none: the machine as it starts; -: standard input
   std::string output;                       // a file, or - for standard output
   std::optional<int> page;                  // none: the page the CRT controller shows
   std::string font;                         // empty: the default console font
@@ -23,8 +23,9 @@ struct ShotOptions {
   bool bright_background = false;
   bool cursor = false;
   // Run the wine-cellar application after the script (on the script's
-  // machine: its emulated drives), type these keys into it (as the :type
-  // directive takes them) and take the page when it waits for the next key.
+  // machine: its emulated drives), type these keys into it (words as
+  // parse_demo_keys reads them) and take the page when it waits for the
+  // next key.
   std::optional<std::string> demo_keys;
 };
 

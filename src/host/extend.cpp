@@ -163,4 +163,8 @@ uint8_t host_dos_major() {
   return Host::current().dos_major();
 }
 
+void host_warn(const char* message) {
+  Host::current().warn(message);
+}
+
 }  // namespace kelter::host

@@ -42,6 +42,9 @@ uint8_t host_max_row();
 uint8_t host_max_col();
 // The DOS major version the runtime recorded at program start (function 30h).
 uint8_t host_dos_major();
+// A warning about the running call, for whoever runs the program (the call
+// script's runner prints it on the line of the call).
+void host_warn(const char* message);
 
 // The host's conversion of a number to a 16-bit integer: the fraction cut
 // toward zero, the low 16 bits kept as a signed number. Defined for every

@@ -41,6 +41,7 @@ void Host::reset() {
   blocks_.clear();
   alloc_fail_ = false;
   faults_.clear();
+  warnings_.clear();
   key_table_.fill(0);
   procedures_ = {"HELP"};  // the application's help procedure
   procedure_refs_ = {{"HELP", 1}};

@@ -113,6 +113,13 @@ class Host {
   const std::vector<std::string>& faults() const { return faults_.messages(); }
   const platform::FaultLog& fault_log() const { return faults_; }
   void clear_faults() { faults_.clear(); }
+  // Calls the library cannot honour as made (an argument of a type it
+  // passes over), which go on as the library always did them: no fault of
+  // the native code, but a warning for whoever runs the program. Held as
+  // the faults are, each kind once with a count, until cleared.
+  void warn(std::string message) { warnings_.add(std::move(message)); }
+  const platform::FaultLog& warning_log() const { return warnings_; }
+  void clear_warnings() { warnings_.clear(); }
 
   // --- Services ------------------------------------------------------------
   uint8_t* key_table() { return key_table_.data(); }
@@ -166,6 +173,7 @@ class Host {
   std::map<uint32_t, Block> blocks_;  // by linear address
   bool alloc_fail_ = false;
   platform::FaultLog faults_;
+  platform::FaultLog warnings_;
   std::array<uint8_t, kKeyTableBytes> key_table_{};
   std::vector<std::string> procedures_;  // a procedure reference is its index + 1
   // The reference of each name, so that naming a procedure does not search

@@ -103,6 +103,10 @@ void CLOCK() {
     c.attr = (host_arg_info(colour_arg) & TYPE_CHARACTER) != 0
                  ? parse_colour_spec(host_arg_string(colour_arg), host_arg_length(colour_arg))
                  : kDefaultAttr;
+    // An attribute byte given where the colour goes (0x1F) looks right and
+    // does nothing: the clock keeps 07h, as it always has, and says so.
+    if ((host_arg_info(colour_arg) & TYPE_NUMERIC) != 0)
+      host_warn("CLOCK: the colour must be a text such as \"W+/B\"; the number is ignored");
     const uint8_t max_row = host_max_row();
     const uint8_t max_col = host_max_col();
     if (c.row > max_row) c.row = max_row;

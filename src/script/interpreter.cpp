@@ -112,6 +112,7 @@ bool Interpreter::run_line(const std::string& line, int number) {
     library::Session::Scope bind(session_);
     std::string_view text = line;
     if (number == 1 && text.starts_with(kByteOrderMark)) text.remove_prefix(kByteOrderMark.size());
+    if (echo_) echo(text);
     runtime_.feed(text, static_cast<uint32_t>(number));
     // Statements are where no value is in use but through a shared pointer.
     host::collect_cycles_if_grown();
@@ -155,6 +156,14 @@ bool Interpreter::run_line(const std::string& line, int number) {
   return static_cast<bool>(out_);
 }
 
+void Interpreter::echo(std::string_view text) {
+  // A line of blanks is no statement and is left out; the CR of a CR LF
+  // line end is no part of the line as written.
+  if (text.find_first_not_of(" \t\r\f") == std::string_view::npos) return;
+  if (text.ends_with('\r')) text.remove_suffix(1);
+  out_ << (runtime_.pending() ? ". " : "> ") << shown(text) << "\n";
+}
+
 std::string Interpreter::shown(std::string_view message) const {
   return escape_messages_ ? escape_input(message) : std::string(message);
 }
@@ -165,8 +174,9 @@ void Interpreter::report_warnings(int line) {
   warnings_.clear();
 }
 
-// Faults of the native code and the machine, reported once on the line that
-// caused them and then forgotten. A fault repeated on one line (a runaway
+// The library's warnings about calls, then the faults of the native code
+// and the machine, reported once on the line that caused them and then
+// forgotten. A fault repeated on one line (a runaway
 // hook faults on every tick) is printed once with a count of its repeats.
 void Interpreter::report_faults(int line) {
   auto report = [&](const platform::FaultLog& log) {
@@ -178,9 +188,13 @@ void Interpreter::report_faults(int line) {
     if (log.unlisted() > 0)
       err_ << "warning: line " << line << ": ... " << log.unlisted() << " more of other kinds\n";
   };
-  if (session_.host.fault_log().empty() && session_.machine.fault_log().empty()) return;
+  if (session_.host.fault_log().empty() && session_.machine.fault_log().empty() &&
+      session_.host.warning_log().empty())
+    return;
+  report(session_.host.warning_log());
   report(session_.host.fault_log());
   report(session_.machine.fault_log());
+  session_.host.clear_warnings();
   session_.host.clear_faults();
   session_.machine.clear_faults();
   err_.flush();

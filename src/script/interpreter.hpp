@@ -56,6 +56,12 @@ class Interpreter {
   // (the tui shows them as code page 437).
   void escape_messages(bool on) { escape_messages_ = on; }
 
+  // Each line is written to the output before what it prints, as read and
+  // escaped as messages are: "> " before a line that begins a statement,
+  // ". " before one that continues an open statement; blank lines are not
+  // written. For reading a run's output against its script.
+  void echo_lines(bool on) { echo_ = on; }
+
   // Calls a built-in of the language (CHR, LEN, INKEY ...) by its upper-case
   // name; nullopt when there is none of that name. Throws
   // language::RuntimeError for arguments the built-in refuses.
@@ -66,6 +72,7 @@ class Interpreter {
 
  private:
   void directive(std::string_view line);
+  void echo(std::string_view text);
   void report_faults(int line);
   void report_warnings(int line);
   std::string shown(std::string_view message) const;
@@ -78,6 +85,7 @@ class Interpreter {
   std::string base_dir_;
   std::vector<std::string> warnings_;
   bool escape_messages_ = true;
+  bool echo_ = false;
   std::optional<platform::ProgramEnd> end_;
 };
 

@@ -3,7 +3,7 @@
 # folder that cannot be found, made or locked, a backup folder that is not
 # there, a printer file that cannot be opened; each said with status 1 and
 # nothing made where it should not be. shot --demo runs the application on
-# the emulated drives and takes its page when it waits.
+# the emulated drives, types its keys and takes its page when it waits.
 set -u
 source "$(dirname "$0")/lib.sh"
 # No terminal (standard input is /dev/null): a run that gets past its
@@ -48,6 +48,29 @@ expect 1 "$no_terminal" -- "$KELTER" demo --data "$dir/d" --backup "$dir/disk" -
 expect 0 "" -- "$KELTER" shot --demo "" --text -o "$dir/first.txt"
 grep -q "K E L L E R B U C H" "$dir/first.txt" || fail "shot --demo: $(cat "$dir/first.txt")"
 [[ ! -e $dir/xdg/deep/kelter/KELLER.DAT ]] || fail "shot --demo wrote into a data folder"
+
+# The keys: single characters (UTF-8: ä), key names in any case, more than
+# the BIOS buffer's 15, typed as the application reads them: the form of a
+# new wine with its name typed letter by letter.
+expect 0 "" -- "$KELTER" shot --text -o "$dir/form.txt" \
+  --demo "alt-w n O p p e n h e i m e r SPACE S a c k t r ä g e r Enter"
+grep -q "Name       Oppenheimer Sackträger" "$dir/form.txt" || fail "--demo letters: $(cat "$dir/form.txt")"
+# #N is the key of INKEY code N (110: n); a quoted text types its characters.
+expect 0 "" -- "$KELTER" shot --text -o "$dir/form.txt" --demo 'ALT-W #110 "Rotling rosé" #13'
+grep -q "Name       Rotling rosé" "$dir/form.txt" || fail "--demo #N, text: $(cat "$dir/form.txt")"
+# A wrong key is named by its place among the words, and nothing is written.
+for bad in 'ALT-W n ALT-BOGUS|3 "ALT-BOGUS": unknown key name' \
+           '#999|1 "#999": a key code is # and an INKEY code, -47 to 511' \
+           'ENTER #x|2 "#x": a key code is # and an INKEY code, -47 to 511' \
+           'j "ab c|2 ""ab c": a text without its closing quote' \
+           '€|1 "€": a character that code page 437 does not have'; do
+  expect 2 "kelter shot: --demo key ${bad#*|}" -- "$KELTER" shot --demo "${bad%%|*}" --text -o "$dir/bad.txt"
+  [[ ! -e $dir/bad.txt ]] || fail "--demo ${bad%%|*}: a page was written"
+done
+# shot -: the script from standard input, as run - reads it.
+printf 'PRNT(0, 0, "von stdin", 0x1F)\n' | "$KELTER" shot - --text -o "$dir/stdin.txt" 2> "$dir/err" ||
+  fail "shot -: $(cat "$dir/err")"
+[[ $(head -1 "$dir/stdin.txt") == "von stdin"* ]] || fail "shot -: $(head -1 "$dir/stdin.txt")"
 
 echo "$failures failed"
 [[ $failures == 0 ]]

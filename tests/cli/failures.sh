@@ -41,7 +41,7 @@ rc=${PIPESTATUS[1]}
 # Keys that are no keys, here and in the demo.
 printf ':type F99999999999\n' > "$dir/key.kel"
 expect 2 "error: line 1: unknown key F99999999999" -- "$KELTER" run "$dir/key.kel"
-expect 2 "error: line 1: unknown key F99999999999" -- \
+expect 2 'kelter shot: --demo key 1 "F99999999999": unknown key name' -- \
   "$KELTER" shot --demo "F99999999999" -o "$dir/o.txt" --text
 
 # Control bytes of the script are shown escaped, never sent raw.
