@@ -308,6 +308,9 @@ std::vector<std::string> close_references(const ReferencePage& page, std::string
                                           size_t max) {
   const std::string key = lookup_key(name);
   const std::string_view asked = bare_key(key);
+  // What marks the name asked (: or @), if anything: a name with another
+  // mark is one typing error further off, and no prefix of it.
+  const std::string_view mark = std::string_view(key).substr(0, key.size() - asked.size());
   // Longer words are not compared letter by letter: no name is that long,
   // and the cost stays small whatever is asked.
   constexpr size_t kLongest = 64;
@@ -324,12 +327,13 @@ std::vector<std::string> close_references(const ReferencePage& page, std::string
       const std::string k = lookup_key(n);
       const std::string_view bare = bare_key(k);
       if (bare.empty()) continue;
-      if ((asked.size() >= 2 && bare.starts_with(asked)) ||
-          (bare.size() >= 3 && asked.starts_with(bare))) {
+      const bool other_mark = !mark.empty() && !k.starts_with(mark);
+      if (!other_mark && ((asked.size() >= 2 && bare.starts_with(asked)) ||
+                          (bare.size() >= 3 && asked.starts_with(bare)))) {
         found.emplace_back(0, order, n);
         continue;
       }
-      const size_t d = edit_distance(asked, bare, limit);
+      const size_t d = edit_distance(asked, bare, limit) + (other_mark ? 1 : 0);
       if (d <= limit) found.emplace_back(d, order, n);
     }
   }
