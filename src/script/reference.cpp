@@ -298,9 +298,13 @@ const ReferenceEntry* find_reference(const ReferencePage& page, std::string_view
   // A name no entry has as it is asked: a directive without its colon
   // (screen for :screen), an @ command without its @ (SAY for @ SAY).
   if (!key.starts_with(':'))
-    if (const ReferenceEntry* e = find_exact(page, ":" + key, EntryKind::Directive)) return e;
+    if (const ReferenceEntry* e =
+            find_exact(page, std::string(":").append(key), EntryKind::Directive))
+      return e;
   if (!key.starts_with('@'))
-    if (const ReferenceEntry* e = find_exact(page, "@ " + key, EntryKind::Command)) return e;
+    if (const ReferenceEntry* e =
+            find_exact(page, std::string("@ ").append(key), EntryKind::Command))
+      return e;
   return nullptr;
 }
 

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <set>
 
 #include "language/builtins.hpp"
@@ -282,7 +283,7 @@ std::set<std::string> builtin_names() {
 
 std::set<std::string> directive_names() {
   std::set<std::string> out;
-  for (const auto& [name, fn] : make_directive_table()) out.insert(":" + name);
+  for (const auto& [name, fn] : make_directive_table()) out.insert(std::string(":").append(name));
   return out;
 }
 
