@@ -70,19 +70,19 @@ int run_script(const std::string& file, const HostFlags& host) {
 
 // Text for standard output, written as `kelter run` writes its output: a
 // closed pipe ends quietly with 141, another failed write is said (status 1).
-int print_text(const std::string& text, int status) {
+int print_text(const std::string& text) {
   std::signal(SIGPIPE, SIG_IGN);
   kelter::script::FdOutBuf out_buf(STDOUT_FILENO);
   std::ostream out(&out_buf);
   out << text;
-  return kelter::script::finish_output(out, out_buf, status, std::cerr);
+  return kelter::script::finish_output(out, out_buf, 0, std::cerr);
 }
 
 // kelter help [NAME...]: the words of the name joined by blanks (kelter help
 // set color); the overview without one.
 int run_help(const std::vector<std::string>& words) {
   const kelter::script::ReferencePage& page = kelter::script::reference_page();
-  if (words.empty()) return print_text(kelter::script::reference_overview(page), 0);
+  if (words.empty()) return print_text(kelter::script::reference_overview(page));
   std::string name;
   for (const std::string& w : words) {
     if (!name.empty()) name += ' ';
@@ -93,7 +93,7 @@ int run_help(const std::vector<std::string>& words) {
     std::cerr << "kelter help: " << kelter::script::no_reference_message(page, name) << "\n";
     return 1;
   }
-  return print_text(kelter::script::reference_text(*e), 0);
+  return print_text(kelter::script::reference_text(*e));
 }
 
 // Help and usage messages line by line with the arguments they repeat
@@ -243,13 +243,13 @@ int run_command(int argc, char** argv) {
   std::vector<std::string> help_words;
   auto* help = app.add_subcommand(
       "help",
-      "the reference's entry of a function, built-in, command, directive or data "
-      "structure (no NAME: how to look one up, and what the reference holds)");
+      "print the reference's entry of a function, built-in, command, directive or data "
+      "structure (no NAME: what the reference holds)");
   help->add_option("name", help_words, "the name, in any case: DRIVEFREE, \"set color\", :screen");
 
   std::string functions_kind;
   auto* functions = app.add_subcommand(
-      "functions", "every name of the reference with the first line of its entry");
+      "functions", "list every name of the reference with the first line of its entry");
   functions->add_option("--kind", functions_kind, "only the entries of one kind")
       ->type_name("KIND")
       ->check(
@@ -307,10 +307,8 @@ int run_command(int argc, char** argv) {
   if (run->parsed()) return run_script(script, run_host);
   if (help->parsed()) return run_help(help_words);
   if (functions->parsed())
-    return print_text(
-        kelter::script::reference_listing(kelter::script::reference_page(),
-                                          kelter::script::entry_kind_named(functions_kind)),
-        0);
+    return print_text(kelter::script::reference_listing(
+        kelter::script::reference_page(), kelter::script::entry_kind_named(functions_kind)));
   if (app_cmd->parsed()) {
     app_opt.drives = app_host.parsed();
     app_opt.colours = app_flags.choice();
