@@ -18,6 +18,7 @@
 #include "script/drive_option.hpp"
 #include "script/escape.hpp"
 #include "script/interpreter.hpp"
+#include "script/reference.hpp"
 #include "script/script_io.hpp"
 
 namespace {
@@ -67,6 +68,34 @@ int run_script(const std::string& file, const HostFlags& host, bool echo) {
     return 2;
   const int status = kelter::script::run_script_file(interp, file, std::cerr);
   return kelter::script::finish_output(out, out_buf, status, std::cerr);
+}
+
+// Text for standard output, written as `kelter run` writes its output: a
+// closed pipe ends quietly with 141, another failed write is said (status 1).
+int print_text(const std::string& text) {
+  std::signal(SIGPIPE, SIG_IGN);
+  kelter::script::FdOutBuf out_buf(STDOUT_FILENO);
+  std::ostream out(&out_buf);
+  out << text;
+  return kelter::script::finish_output(out, out_buf, 0, std::cerr);
+}
+
+// kelter help [NAME...]: the words of the name joined by blanks (kelter help
+// set color); the overview without one.
+int run_help(const std::vector<std::string>& words) {
+  const kelter::script::ReferencePage& page = kelter::script::reference_page();
+  if (words.empty()) return print_text(kelter::script::reference_overview(page));
+  std::string name;
+  for (const std::string& w : words) {
+    if (!name.empty()) name += ' ';
+    name += w;
+  }
+  const kelter::script::ReferenceEntry* e = kelter::script::find_reference(page, name);
+  if (e == nullptr) {
+    std::cerr << "kelter help: " << kelter::script::no_reference_message(page, name) << "\n";
+    return 1;
+  }
+  return print_text(kelter::script::reference_text(*e));
 }
 
 // Help and usage messages line by line with the arguments they repeat
@@ -225,6 +254,26 @@ int run_command(int argc, char** argv) {
   HostFlags shot_host;
   shot_host.add_to(shot, true);
 
+  std::vector<std::string> help_words;
+  auto* help = app.add_subcommand(
+      "help",
+      "print the reference's entry of a function, built-in, command, directive or data "
+      "structure (no NAME: what the reference holds)");
+  help->add_option("name", help_words, "the name, in any case: DRIVEFREE, \"set color\", :screen");
+
+  std::string functions_kind;
+  auto* functions = app.add_subcommand(
+      "functions", "list every name of the reference with the first line of its entry");
+  functions->add_option("--kind", functions_kind, "only the entries of one kind")
+      ->type_name("KIND")
+      ->check(
+          [](const std::string& v) {
+            return kelter::script::entry_kind_named(v)
+                       ? std::string()
+                       : std::string("expected function, builtin, command, directive or structure");
+          },
+          "function|builtin|command|directive|structure");
+
   // Hidden: the build writes the manual page and the bash completion from
   // the descriptions above (cmake/manual.cmake); no user needs them, so
   // --help does not list them.
@@ -282,6 +331,10 @@ int run_command(int argc, char** argv) {
     return kelter::frontend::run_shot(shot_opt);
   }
   if (run->parsed()) return run_script(script, run_host, run_echo);
+  if (help->parsed()) return run_help(help_words);
+  if (functions->parsed())
+    return print_text(kelter::script::reference_listing(
+        kelter::script::reference_page(), kelter::script::entry_kind_named(functions_kind)));
   if (app_cmd->parsed()) {
     app_opt.drives = app_host.parsed();
     app_opt.colours = app_flags.choice();

@@ -18,6 +18,7 @@ DirectiveTable make_directive_table() {
   add_clock_directives(t);
   add_keyboard_directives(t);
   add_language_directives(t);
+  add_reference_directives(t);
   return t;
 }
 

@@ -53,6 +53,7 @@ void add_menu_directives(DirectiveTable& t);
 void add_clock_directives(DirectiveTable& t);
 void add_keyboard_directives(DirectiveTable& t);
 void add_language_directives(DirectiveTable& t);
+void add_reference_directives(DirectiveTable& t);
 
 // Argument helpers; each throws ScriptError with a message naming the problem.
 void expect_args(const DirectiveArgs& a, size_t min, size_t max, std::string_view usage);
