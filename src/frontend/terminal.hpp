@@ -5,6 +5,7 @@
 // again when it is continued (SIGCONT).
 #pragma once
 
+#include <atomic>
 #include <string>
 #include <string_view>
 
@@ -45,6 +46,11 @@ class Terminal {
   std::string read(int timeout_ms);
   // The terminal went away (end of input, hang-up): time to leave.
   bool hung_up() const { return hung_up_; }
+
+  // Ctrl-C (SIGINT) sets *flag instead of ending the process, until
+  // catch_interrupts(nullptr) or close() puts the usual handler back (the
+  // terminal restored, the process ended by the signal).
+  static void catch_interrupts(std::atomic<bool>* flag);
 
  private:
   bool open_ = false;
