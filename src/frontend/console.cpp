@@ -167,7 +167,31 @@ void Console::handle(const InputEvent& e) {
   // Keys typed faster than the program reads them (a pasted text) wait
   // behind the full BIOS buffer; past the limit of those a key is lost, as
   // a full buffer loses it on the PC (it would beep).
-  (void)s_.machine.keyboard_type(e.key.scan, e.key.ascii);
+  if (s_.machine.keyboard_type(e.key.scan, e.key.ascii) && running_) ++typed_in_run_;
+}
+
+std::vector<host::PcKey> Console::take_back_unread() {
+  Memory& mem = s_.machine.mem();
+  std::vector<uint16_t> waiting;
+  uint16_t head = mem.read16(kBiosDataSeg, kBdaKbdHead);
+  const uint16_t tail = mem.read16(kBiosDataSeg, kBdaKbdTail);
+  if (is_kbd_slot(head) && is_kbd_slot(tail))
+    for (; head != tail; head = next_kbd_slot(head))
+      waiting.push_back(mem.read16(kBiosDataSeg, head));
+  std::deque<uint16_t>& typed = s_.machine.dev().kbd.typed;
+  waiting.insert(waiting.end(), typed.begin(), typed.end());
+  const size_t ours = std::min(typed_in_run_, waiting.size());
+  typed_in_run_ = 0;
+  std::vector<host::PcKey> back;
+  if (ours == 0) return back;
+  const size_t keep = waiting.size() - ours;
+  for (size_t i = keep; i < waiting.size(); ++i)
+    back.push_back({static_cast<uint8_t>(waiting[i] >> 8), static_cast<uint8_t>(waiting[i])});
+  s_.machine.keyboard_clear_typeahead();
+  for (size_t i = 0; i < keep; ++i)
+    (void)s_.machine.keyboard_type(static_cast<uint8_t>(waiting[i] >> 8),
+                                   static_cast<uint8_t>(waiting[i]));
+  return back;
 }
 
 void Console::raise_due_ticks() {

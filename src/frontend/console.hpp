@@ -9,6 +9,7 @@
 #include <deque>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "frontend/input.hpp"
 #include "frontend/terminal.hpp"
@@ -82,7 +83,15 @@ class Console {
   std::deque<InputEvent>& events() { return events_; }
   // A program runs (a line of the console): the keys read meanwhile are the
   // emulated keyboard's, even with keys_to_bios off.
-  void program_running(bool on) { running_ = on; }
+  void program_running(bool on) {
+    running_ = on;
+    if (on) typed_in_run_ = 0;
+  }
+  // After the program's line: the keys typed while it ran that it left
+  // unread, taken out of the emulated keyboard again (the newest keys
+  // waiting there, as many as came from the terminal meanwhile), so that
+  // what was typed ahead for the next line is not lost.
+  std::vector<host::PcKey> take_back_unread();
   // The screen's place on the terminal as last drawn.
   ScreenOrigin origin() const { return origin_; }
   // The terminal went away (end of input, hang-up): time to leave.
@@ -137,6 +146,7 @@ class Console {
   bool in_mouse_poll_ = false;  // reading input for a read of the buttons
   bool in_key_wait_ = false;    // reading input for a BIOS read that waits for a key
   bool running_ = false;        // a program runs: its keys go to the BIOS
+  size_t typed_in_run_ = 0;     // keys the terminal typed while it ran
   ScreenOrigin origin_;
   std::string status_shown_;  // the status line as last drawn
 };

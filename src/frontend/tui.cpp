@@ -186,6 +186,14 @@ class Tui {
     console_.program_running(true);
     const bool ok = interp_.run_line(line, ++line_no_);
     console_.program_running(false);
+    // What was typed ahead and the program did not read is the input line's.
+    const std::vector<host::PcKey> back = console_.take_back_unread();
+    auto& ev = console_.events();
+    for (auto k = back.rbegin(); k != back.rend(); ++k) {
+      InputEvent e;
+      e.key = *k;
+      ev.push_front(e);
+    }
     interrupted_ = false;
     take_output();
     return ok;
