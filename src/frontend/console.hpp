@@ -96,6 +96,7 @@ class Console {
   ScreenOrigin origin() const { return origin_; }
   // The terminal went away (end of input, hang-up): time to leave.
   bool hung_up() const { return term_.hung_up(); }
+  TerminalSize terminal_size() const { return term_.size(); }
   // Whether the terminal has room for the screen (and the extra rows).
   bool size_ok() const { return size_ok_; }
 

@@ -263,8 +263,23 @@ class Tui {
     console_.extra_changed();
   }
 
+  // A line longer than the terminal is wide goes on in the pane's next rows,
+  // broken at the width it has as it comes (a later resize does not break
+  // it again): a long value or message is read whole.
   void log(std::string line) {
-    log_.push_back(std::move(line));
+    const TerminalSize size = console_.terminal_size();
+    const int cols = size.cols >= 20 ? size.cols : 80;
+    for (;;) {
+      std::string head = clip_utf8(line, cols);
+      const bool last = head.size() == line.size();
+      log_row(std::move(head));
+      if (last) break;
+      line.erase(0, log_.back().size());
+    }
+  }
+
+  void log_row(std::string row) {
+    log_.push_back(std::move(row));
     if (log_.size() > kLogMax) log_.pop_front();
     // Scrolled back, the view stays on the lines it shows as new ones come.
     if (view_ > 0) view_ = std::min(view_ + 1, max_view());
