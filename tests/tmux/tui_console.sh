@@ -22,6 +22,13 @@ wait_for "kelter tui: type a statement or a :directive"
 keys 'PRNT(0, 0, "Erste Zeile", 0x1F)' Enter
 wait_line ' {10}Erste Zeile *'  # the screen's first row starts at column 10
 
+# The terminal's mouse is taken back through the screen's origin: its cell
+# (15, 3) is the screen's column 5, row 3.
+keys 'RESETMOUSE()' Enter
+raw $'\e[<0;16;4M\e[<0;16;4m'
+keys ':mousestate' Enter
+wait_for "pos=40,24 "
+
 keys ':screen' Enter
 wait_gone "kelter tui: type"  # its 25 lines push the hint out of the pane
 pane | grep -qF "Erste Zeile" && fail ":screen's first line still in view without scrolling"
