@@ -99,13 +99,11 @@ void on_fatal_signal(int sig) {
 // Where Ctrl-C goes while a front-end catches it (catch_interrupts).
 std::atomic<std::atomic<bool>*> g_interrupt_flag{nullptr};
 
+// A second Ctrl-C while the first has not been seen yet ends the process
+// as usual: the way out of a call that never looks at the flag.
 void on_interrupt(int sig) {
   std::atomic<bool>* f = g_interrupt_flag.load();
-  if (f == nullptr) {
-    on_fatal_signal(sig);
-    return;
-  }
-  f->store(true);
+  if (f == nullptr || f->exchange(true)) on_fatal_signal(sig);
 }
 
 void on_winch(int) {

@@ -49,7 +49,8 @@ class Terminal {
 
   // Ctrl-C (SIGINT) sets *flag instead of ending the process, until
   // catch_interrupts(nullptr) or close() puts the usual handler back (the
-  // terminal restored, the process ended by the signal).
+  // terminal restored, the process ended by the signal). A Ctrl-C that
+  // finds the flag still set ends the process that way too.
   static void catch_interrupts(std::atomic<bool>* flag);
 
  private:
