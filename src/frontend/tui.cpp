@@ -222,7 +222,8 @@ class Tui {
     history_path_ = history_path();
     if (history_path_.empty()) return;
     HistoryLoad h = frontend::load_history(history_path_, LineEditor::kHistoryMax);
-    if (!h.ok) history_trouble("cannot read the history file " + shown_utf8(history_path_));
+    if (!h.ok)
+      history_trouble(std::string("cannot read the history file ") + shown_utf8(history_path_));
     editor_.set_history(std::move(h.lines));
   }
 
@@ -231,7 +232,7 @@ class Tui {
   void save_history() {
     if (history_path_.empty() || history_failed_) return;
     if (!frontend::save_history(history_path_, editor_.history()))
-      history_trouble("cannot write the history file " + shown_utf8(history_path_));
+      history_trouble(std::string("cannot write the history file ") + shown_utf8(history_path_));
   }
 
   void history_trouble(const std::string& what) {
@@ -264,7 +265,7 @@ class Tui {
   }
 
   // A line longer than the terminal is wide goes on in the pane's next rows,
-  // broken at the width it has as it comes (a later resize does not break
+  // broken between words at the width it has as it comes (a later resize does not break
   // it again): a long value or message is read whole.
   void log(std::string line) {
     const TerminalSize size = console_.terminal_size();
@@ -272,9 +273,13 @@ class Tui {
     for (;;) {
       std::string head = clip_utf8(line, cols);
       const bool last = head.size() == line.size();
+      // Broken after the last blank that fits, where there is one.
+      const size_t blank = last ? std::string::npos : head.find_last_of(' ');
+      if (blank != std::string::npos && blank > 0) head.resize(blank + 1);
+      const size_t used = head.size();
       log_row(std::move(head));
       if (last) break;
-      line.erase(0, log_.back().size());
+      line.erase(0, used);
     }
   }
 
@@ -355,8 +360,8 @@ class Tui {
     return names;
   }
 
-  // Tab: the word completed as far as the names allow; a second Tab that
-  // can add nothing lists the names it matches in the pane.
+  // Tab: the word completed as far as the names allow; the next Tab, when
+  // several names are left and it can add nothing, lists them in the pane.
   void tab() {
     const Completion c = complete(editor_.line(), editor_.cursor(), completion_names());
     const bool changed = c.line != editor_.line();
@@ -365,8 +370,10 @@ class Tui {
       console_.extra_changed();
     } else if (last_was_tab_ && c.matches.size() > 1) {
       list_names(c.matches);
+      last_was_tab_ = false;
+      return;
     }
-    last_was_tab_ = !changed;
+    last_was_tab_ = c.matches.size() > 1;
   }
 
   void list_names(const std::vector<std::string>& names) {
@@ -388,7 +395,7 @@ class Tui {
     }
     if (!line.empty()) log(line);
     if (names.size() > kListMax)
-      log("... and " + std::to_string(names.size() - kListMax) + " more");
+      log(std::string("... and ") + std::to_string(names.size() - kListMax) + " more");
   }
 
   void key(host::PcKey k) {
@@ -443,7 +450,9 @@ class Tui {
         out += cup(kScreenRows + i, 0);
         // Scrolled back, the pane's last row says so instead of a line.
         if (view_ > 0 && i == log_rows - 1) {
-          std::string marker = "-- " + std::to_string(view_) + " more lines below: PgDn --";
+          // The row under the marker is below the view as well.
+          std::string marker = std::string("-- ") + std::to_string(view_ + 1);
+          marker += " more lines below: PgDn --";
           out.append("\x1b[0;7m").append(clip_utf8(marker, cols)).append("\x1b[0m\x1b[K");
           continue;
         }
