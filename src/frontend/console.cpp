@@ -150,7 +150,9 @@ void Console::handle(const InputEvent& e) {
       words.push_back(b);
       mouse_queue_buttons(s_.machine, words);
     }
-    if (!opt_.keys_to_bios) events_.push_back(e);
+    // While a program runs, the mouse is its own: nothing waits for the
+    // front-end, which would pile up over a long run.
+    if (!opt_.keys_to_bios && !running_) events_.push_back(e);
     return;
   }
   // While a program runs or waits in the BIOS for a key, the key is its,
