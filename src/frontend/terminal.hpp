@@ -24,7 +24,7 @@ class Terminal {
   ~Terminal() { close(); }
 
   // Takes over the terminal on standard input and output: raw mode (Ctrl-C
-  // still interrupts), the alternate screen, mouse reporting (buttons and
+  // still interrupts, unless a front-end catches it: catch_interrupts), the alternate screen, mouse reporting (buttons and
   // motion with buttons held, SGR coordinates). False, with a message in
   // error(), when standard input or output is not a terminal.
   bool open();

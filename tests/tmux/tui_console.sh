@@ -2,7 +2,7 @@
 # kelter tui in a terminal larger than it needs: the hint at start, the
 # screen centred across, the output pane scrolled back with PgUp, the history
 # kept between runs, Tab completion, a block over several lines, keys that go
-# to a running READ, and Ctrl-C that stops a loop with the session going on.
+# to a running READ and to a loop over INKEY(), and Ctrl-C that stops a loop with the session going on.
 source "$(dirname "$0")/lib.sh"
 state=$(mktemp -d)
 trap 'cleanup; rm -rf "$state"' EXIT
@@ -54,6 +54,13 @@ sleep 0.3
 keys 'Mosel' Enter
 keys 'wein' Enter
 wait_for '"Mosel   "'
+
+# A loop that looks for a key without waiting gets the one typed.
+keys 'DO WHILE INKEY() == 0' Enter 'ENDDO' Enter
+sleep 0.3
+keys x
+keys '1 + 2' Enter
+wait_line "3"
 
 keys 'DO WHILE .T.' Enter 'ENDDO' Enter
 sleep 0.5
