@@ -1,7 +1,8 @@
 // The interactive console over a session: the emulated screen shown in the
-// real terminal (centred in a larger one), the terminal's keys and mouse fed into the emulated PC, the
-// timer interrupt raised 18.2 times a second, and the pauses of the library
-// made real waits with each step shown, which a key cuts short.
+// real terminal (centred in a larger one), the terminal's keys and mouse fed
+// into the emulated PC, the timer interrupt raised 18.2 times a second, and
+// the pauses of the library made real waits with each step shown, which a
+// key cuts short.
 #pragma once
 
 #include <atomic>
