@@ -24,9 +24,10 @@ class Terminal {
   ~Terminal() { close(); }
 
   // Takes over the terminal on standard input and output: raw mode (Ctrl-C
-  // still interrupts, unless a front-end catches it: catch_interrupts), the alternate screen, mouse reporting (buttons and
-  // motion with buttons held, SGR coordinates). False, with a message in
-  // error(), when standard input or output is not a terminal.
+  // still interrupts, unless a front-end catches it: catch_interrupts), the
+  // alternate screen, mouse reporting (buttons and motion with buttons held,
+  // SGR coordinates). False, with a message in error(), when standard input
+  // or output is not a terminal.
   bool open();
   // Puts the terminal back as it was found. Safe to call more than once.
   void close();
