@@ -297,6 +297,10 @@ class Tui {
     return std::max(1, rows - 1 - kScreenRows);
   }
 
+  // A pane of a row or two has no room for the marker of a view scrolled
+  // back: it shows lines only.
+  bool marker_shown_rows() const { return log_rows() >= 3; }
+
   // How many lines back from the end the view may go: to the first line.
   int max_view() const { return std::max(0, static_cast<int>(log_.size()) - log_rows()); }
 
@@ -311,7 +315,7 @@ class Tui {
   // Ctrl-Home and Ctrl-End to its first and last line.
   bool scroll_key(host::PcKey k) {
     if (!is_extended_key(k)) return false;
-    const int page = std::max(1, log_rows() - 1);
+    const int page = marker_shown_rows() ? log_rows() - 1 : log_rows();
     switch (k.scan) {
       case 0x49:  // PgUp
       case 0x84:  // Ctrl-PgUp
@@ -449,7 +453,7 @@ class Tui {
                                    : empty_;
         out += cup(kScreenRows + i, 0);
         // Scrolled back, the pane's last row says so instead of a line.
-        if (view_ > 0 && i == log_rows - 1) {
+        if (view_ > 0 && i == log_rows - 1 && marker_shown_rows()) {
           // The row under the marker is below the view as well.
           std::string marker = std::string("-- ") + std::to_string(view_ + 1);
           marker += " more lines below: PgDn --";
