@@ -75,7 +75,9 @@ bool save_history(const std::string& path, const std::deque<std::string>& lines)
   if (path.empty()) return false;
   const size_t slash = path.find_last_of('/');
   if (slash != std::string::npos && !make_folders(path.substr(0, slash))) return false;
-  const std::string temp = path + ".new";
+  // A name of this process's own: two consoles saving at once each write
+  // their own file, and the later rename wins whole.
+  const std::string temp = path + "." + std::to_string(::getpid()) + ".new";
   {
     std::ofstream out(temp, std::ios::binary | std::ios::trunc);
     if (!out) return false;
