@@ -79,6 +79,8 @@ int run_on_console(const std::vector<ProgramSource>& sources,
   ConsoleOptions co;
   co.colours = run.colours;
   co.bright_background = run.bright_background;
+  co.status_name = std::string("kelter ").append(run.command);
+  co.status_keys.assign("Ctrl-C quits");
   Console console(session, co);
   if (!console.open()) {
     std::cerr << who << console.error() << "\n";

@@ -7,8 +7,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <ctime>
 
+#include "language/runtime.hpp"
 #include "platform/monitor.hpp"
 #include "platform/mouse_driver.hpp"
 
@@ -30,6 +32,13 @@ constexpr int kScreenRows = 25, kScreenCols = 80;
 constexpr uint8_t kScrollLock = 0x10, kNumLock = 0x20, kCapsLock = 0x40, kInsert = 0x80;
 
 }  // namespace
+
+ScreenOrigin screen_origin(TerminalSize size, int extra_rows) {
+  ScreenOrigin o;
+  if (size.cols > kScreenCols) o.col = (size.cols - kScreenCols) / 2;
+  if (extra_rows == 0 && size.rows > kScreenRows) o.row = (size.rows - kScreenRows) / 2;
+  return o;
+}
 
 void set_clock_to_local_time(Machine& m) {
   const std::time_t t = std::time(nullptr);
@@ -65,6 +74,7 @@ bool Console::open() {
   s_.machine.set_pause_listener([this](uint64_t us) { on_pause(us); });
   s_.machine.dev().mouse.input_poll = [this] { poll_for_mouse(); };
   s_.machine.dev().kbd.input_poll = [this] { return poll_for_key(); };
+  s_.machine.dev().kbd.status_poll = [this] { poll_for_status(); };
   renderer_.invalidate();
   extra_dirty_ = true;
   return true;
@@ -75,6 +85,7 @@ void Console::close() {
   s_.machine.set_pause_listener(nullptr);
   s_.machine.dev().mouse.input_poll = nullptr;
   s_.machine.dev().kbd.input_poll = nullptr;
+  s_.machine.dev().kbd.status_poll = nullptr;
   term_.close();
 }
 
@@ -122,9 +133,12 @@ void Console::handle(const InputEvent& e) {
   }
   if (e.kind == InputEvent::Kind::Mouse) {
     // The driver's virtual screen has cells of 8 x 8 pixels in the text
-    // modes; the pointer sits at the top-left pixel of the cell.
-    if (e.mouse.row < kScreenRows && e.mouse.col < kScreenCols)
-      mouse_move(s_.machine, e.mouse.col * 8, e.mouse.row * 8);
+    // modes; the pointer sits at the top-left pixel of the cell. The
+    // terminal's cell is taken back through the screen's origin; the
+    // margin around the screen is no place of the pointer's.
+    const int row = e.mouse.row - origin_.row, col = e.mouse.col - origin_.col;
+    if (row >= 0 && row < kScreenRows && col >= 0 && col < kScreenCols)
+      mouse_move(s_.machine, col * 8, row * 8);
     const uint16_t b = apply_mouse_buttons(buttons_, e.mouse);
     if (b != buttons_) {
       buttons_ = b;
@@ -136,12 +150,14 @@ void Console::handle(const InputEvent& e) {
       words.push_back(b);
       mouse_queue_buttons(s_.machine, words);
     }
-    if (!opt_.keys_to_bios) events_.push_back(e);
+    // While a program runs, the mouse is its own: nothing waits for the
+    // front-end, which would pile up over a long run.
+    if (!opt_.keys_to_bios && !running_) events_.push_back(e);
     return;
   }
-  // While a program waits in the BIOS for a key, the key is its, also in the
-  // console whose keys otherwise go to the input line.
-  if (!opt_.keys_to_bios && !in_key_wait_) {
+  // While a program runs or waits in the BIOS for a key, the key is its,
+  // also in the console whose keys otherwise go to the input line.
+  if (!opt_.keys_to_bios && !in_key_wait_ && !running_) {
     events_.push_back(e);
     return;
   }
@@ -153,7 +169,31 @@ void Console::handle(const InputEvent& e) {
   // Keys typed faster than the program reads them (a pasted text) wait
   // behind the full BIOS buffer; past the limit of those a key is lost, as
   // a full buffer loses it on the PC (it would beep).
-  (void)s_.machine.keyboard_type(e.key.scan, e.key.ascii);
+  if (s_.machine.keyboard_type(e.key.scan, e.key.ascii) && running_) ++typed_in_run_;
+}
+
+std::vector<host::PcKey> Console::take_back_unread() {
+  Memory& mem = s_.machine.mem();
+  std::vector<uint16_t> waiting;
+  uint16_t head = mem.read16(kBiosDataSeg, kBdaKbdHead);
+  const uint16_t tail = mem.read16(kBiosDataSeg, kBdaKbdTail);
+  if (is_kbd_slot(head) && is_kbd_slot(tail))
+    for (; head != tail; head = next_kbd_slot(head))
+      waiting.push_back(mem.read16(kBiosDataSeg, head));
+  std::deque<uint16_t>& typed = s_.machine.dev().kbd.typed;
+  waiting.insert(waiting.end(), typed.begin(), typed.end());
+  const size_t ours = std::min(typed_in_run_, waiting.size());
+  typed_in_run_ = 0;
+  std::vector<host::PcKey> back;
+  if (ours == 0) return back;
+  const size_t keep = waiting.size() - ours;
+  for (size_t i = keep; i < waiting.size(); ++i)
+    back.push_back({static_cast<uint8_t>(waiting[i] >> 8), static_cast<uint8_t>(waiting[i])});
+  s_.machine.keyboard_clear_typeahead();
+  for (size_t i = 0; i < keep; ++i)
+    (void)s_.machine.keyboard_type(static_cast<uint8_t>(waiting[i] >> 8),
+                                   static_cast<uint8_t>(waiting[i]));
+  return back;
 }
 
 void Console::raise_due_ticks() {
@@ -179,6 +219,10 @@ void Console::on_pause(uint64_t us) {
   for (;;) {
     const auto left = std::chrono::ceil<std::chrono::milliseconds>(pause_deadline_ - Clock::now());
     read_input(static_cast<int>(std::max<int64_t>(0, left.count())));
+    if (opt_.interrupt != nullptr && opt_.interrupt->load(std::memory_order_relaxed)) {
+      in_pause_ = false;
+      throw language::Interrupted();
+    }
     if (term_.hung_up()) pauses_cut_ = true;  // nobody watches: done at once
     if (pauses_cut_ || Clock::now() >= pause_deadline_) break;
   }
@@ -206,9 +250,11 @@ void Console::poll_for_mouse() {
   // batch front-ends (the driver's count, which new input starts afresh),
   // and these reads run as fast as there.
   auto hand_holds = [&] { return d.buttons != 0 && d.next_reads.empty() && buttons_ == 0; };
+  check_interrupt();
   in_mouse_poll_ = true;
   read_input(idle_polls_ > 100 && !hand_holds() ? 2 : 0);
   in_mouse_poll_ = false;
+  check_interrupt();
   ++idle_polls_;
   if (term_.hung_up() && buttons_held()) let_go();  // nobody left to let go
   if (hand_holds() && ++d.held_reads > kMouseHeldReadLimit) let_go();
@@ -220,12 +266,32 @@ bool Console::poll_for_key() {
   // with the timer going on; a terminal that hung up will type nothing more.
   const auto until_tick =
       std::chrono::duration_cast<std::chrono::milliseconds>(next_tick_ - Clock::now()).count();
+  check_interrupt();
   in_key_wait_ = true;
   read_input(std::max(0, static_cast<int>(until_tick) + 1));
   in_key_wait_ = false;
+  check_interrupt();
   raise_due_ticks();
   if (Clock::now() - last_draw_ > kPollDrawInterval) draw();
   return !term_.hung_up();
+}
+
+void Console::poll_for_status() {
+  // A program that looks for a key in a loop (INKEY() in a DO WHILE) sees
+  // what was typed meanwhile, and the screen it draws; the timer goes on.
+  // Without waiting: the loop runs at its own pace.
+  check_interrupt();
+  in_key_wait_ = true;
+  read_input(0);
+  in_key_wait_ = false;
+  check_interrupt();
+  raise_due_ticks();
+  if (Clock::now() - last_draw_ > kPollDrawInterval) draw();
+}
+
+void Console::check_interrupt() const {
+  if (opt_.interrupt != nullptr && opt_.interrupt->load(std::memory_order_relaxed))
+    throw language::Interrupted();
 }
 
 void Console::sync_lock_leds() {
@@ -275,9 +341,18 @@ void Console::draw() {
     renderer_.invalidate();
     extra_dirty_ = true;
   }
+  const ScreenOrigin o = screen_origin(size, opt_.extra_rows);
+  if (o.row != origin_.row || o.col != origin_.col) {
+    // A new place (the terminal was resized): nothing of the old one stays.
+    out += "\x1b[0m\x1b[2J";
+    renderer_.invalidate();
+    extra_dirty_ = true;
+    origin_ = o;
+  }
   platform::Screen scr = platform::capture_screen(s_.machine);
   if (!opt_.show_cursor) scr.cursor_shown = false;
-  const std::string frame = renderer_.frame(scr, 0);
+  if (!opt_.status_name.empty()) draw_status(out, extra_dirty_, size);
+  const std::string frame = renderer_.frame(scr, origin_.row, origin_.col);
   out += frame;
   if (draw_extra && (extra_dirty_ || !frame.empty())) {
     draw_extra(out, extra_dirty_, size);
@@ -285,6 +360,28 @@ void Console::draw() {
   }
   extra_dirty_ = false;
   if (!out.empty()) term_.write(out);
+}
+
+}  // namespace kelter::frontend
+
+namespace kelter::frontend {
+
+void Console::draw_status(std::string& out, bool redraw, TerminalSize size) {
+  // Only in a row of its own below the screen, never over it.
+  const int row = origin_.row + kScreenRows;
+  if (opt_.extra_rows != 0 || size.rows <= row) return;
+  char mode[8];
+  std::snprintf(mode, sizeof mode, "%02Xh", s_.machine.mem().read8(kBiosDataSeg, kBdaVideoMode));
+  std::string line = opt_.status_name;
+  line.append(" \u00b7 mode ").append(mode);
+  if (!opt_.status_keys.empty()) line.append(" \u00b7 ").append(opt_.status_keys);
+  if (!redraw && line == status_shown_) return;
+  status_shown_ = line;
+  out.append("\x1b[").append(std::to_string(row + 1)).append(";");
+  out.append(std::to_string(origin_.col + 1)).append("H\x1b[0;2m");
+  out.append(line).append("\x1b[0m\x1b[K");
+  // Drawn before the frame: the frame moves the cursor from where this left it.
+  renderer_.forget_cursor();
 }
 
 }  // namespace kelter::frontend

@@ -3,11 +3,31 @@
 
 namespace kelter::frontend {
 
-namespace {
+void LineEditor::set_line(std::string line, size_t cursor) {
+  line_ = std::move(line);
+  cur_ = cursor < line_.size() ? cursor : line_.size();
+}
 
-constexpr size_t kHistoryMax = 500;
+void LineEditor::clear() {
+  line_.clear();
+  cur_ = 0;
+  hist_pos_ = history_.size();
+}
 
-}  // namespace
+void LineEditor::set_history(std::deque<std::string> lines) {
+  while (lines.size() > kHistoryMax) lines.pop_front();
+  history_ = std::move(lines);
+  hist_pos_ = history_.size();
+}
+
+// Ctrl-W: the blanks before the cursor, and the word before them.
+void LineEditor::kill_word_before() {
+  size_t from = cur_;
+  while (from > 0 && line_[from - 1] == ' ') --from;
+  while (from > 0 && line_[from - 1] != ' ') --from;
+  line_.erase(from, cur_ - from);
+  cur_ = from;
+}
 
 LineEditor::Result LineEditor::key(host::PcKey k) {
   const size_t n = line_.size();
@@ -64,10 +84,28 @@ LineEditor::Result LineEditor::key(host::PcKey k) {
       line_.clear();
       cur_ = 0;
       return Result::Changed;
+    case 0x01:  // Ctrl-A: to the start
+      cur_ = 0;
+      return Result::Changed;
+    case 0x05:  // Ctrl-E: to the end
+      cur_ = n;
+      return Result::Changed;
+    case 0x0B:  // Ctrl-K: the rest of the line goes
+      line_.erase(cur_);
+      return Result::Changed;
+    case 0x15:  // Ctrl-U: what is before the cursor goes
+      line_.erase(0, cur_);
+      cur_ = 0;
+      return Result::Changed;
+    case 0x17:  // Ctrl-W
+      kill_word_before();
+      return Result::Changed;
     default:
       break;
   }
   if (k.ascii < 0x20 || k.ascii == 0x7F) return Result::Unchanged;
+  // As long as a statement line may be; a paste beyond it is cut there.
+  if (line_.size() >= kLineMax) return Result::Unchanged;
   line_.insert(cur_++, 1, static_cast<char>(k.ascii));
   return Result::Changed;
 }

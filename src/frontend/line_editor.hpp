@@ -1,5 +1,6 @@
 // The console's input line: a line of code page 437 bytes edited by the keys
-// of the PC keyboard, with a history of the lines entered.
+// of the PC keyboard (the arrows, Home, End, Del, Backspace, Esc, and the
+// control keys Ctrl-A, E, K, U, W), with a history of the lines entered.
 #pragma once
 
 #include <cstddef>
@@ -23,11 +24,25 @@ class LineEditor {
 
   const std::string& line() const { return line_; }
   size_t cursor() const { return cur_; }
+  // Puts a line in (a completion): the cursor at `cursor`, at most its end.
+  void set_line(std::string line, size_t cursor);
+  // Empties the line, the history's place back at its end.
+  void clear();
   // The line that Enter took, kept in the history unless empty or the same
   // as the one before.
   const std::string& entered() const { return entered_; }
 
+  // The lines entered, oldest first, at most kHistoryMax.
+  static constexpr size_t kHistoryMax = 1000;
+  // The longest line the editor takes.
+  static constexpr size_t kLineMax = 1048576;
+  const std::deque<std::string>& history() const { return history_; }
+  // The history of an earlier run; Up starts from its newest line.
+  void set_history(std::deque<std::string> lines);
+
  private:
+  void kill_word_before();
+
   std::string line_;  // code page 437 bytes
   size_t cur_ = 0;
   std::string entered_;

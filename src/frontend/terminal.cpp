@@ -96,6 +96,16 @@ void on_fatal_signal(int sig) {
   raise_default(sig);
 }
 
+// Where Ctrl-C goes while a front-end catches it (catch_interrupts).
+std::atomic<std::atomic<bool>*> g_interrupt_flag{nullptr};
+
+// A second Ctrl-C while the first has not been seen yet ends the process
+// as usual: the way out of a call that never looks at the flag.
+void on_interrupt(int sig) {
+  std::atomic<bool>* f = g_interrupt_flag.load();
+  if (f == nullptr || f->exchange(true)) on_fatal_signal(sig);
+}
+
 void on_winch(int) {
   g_saved.resized = true;
 }
@@ -187,6 +197,9 @@ bool Terminal::open() {
   // always works), Ctrl-Z and Ctrl-\ are keys like any other.
   raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ICANON | IEXTEN);
   raw.c_lflag |= ISIG;
+  // Ctrl-C leaves the keys typed before it in the input: a front-end that
+  // catches it (the console) still reads them.
+  raw.c_lflag |= NOFLSH;
   raw.c_cc[VSUSP] = _POSIX_VDISABLE;
   raw.c_cc[VQUIT] = _POSIX_VDISABLE;
   raw.c_cc[VMIN] = 0;
@@ -202,9 +215,20 @@ bool Terminal::open() {
   return true;
 }
 
+void Terminal::catch_interrupts(std::atomic<bool>* flag) {
+  g_interrupt_flag.store(flag);
+  // No SA_RESTART: a wait for input returns at once, so the front-end sees
+  // the flag without a key.
+  if (flag != nullptr)
+    install(SIGINT, on_interrupt, 0);
+  else
+    install(SIGINT, on_fatal_signal, static_cast<int>(SA_RESETHAND));
+}
+
 void Terminal::close() {
   if (!open_) return;
   open_ = false;
+  if (g_interrupt_flag.load() != nullptr) catch_interrupts(nullptr);
   g_saved.taken = false;
   restore_now();
 }

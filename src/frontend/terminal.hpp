@@ -5,6 +5,7 @@
 // again when it is continued (SIGCONT).
 #pragma once
 
+#include <atomic>
 #include <string>
 #include <string_view>
 
@@ -23,9 +24,10 @@ class Terminal {
   ~Terminal() { close(); }
 
   // Takes over the terminal on standard input and output: raw mode (Ctrl-C
-  // still interrupts), the alternate screen, mouse reporting (buttons and
-  // motion with buttons held, SGR coordinates). False, with a message in
-  // error(), when standard input or output is not a terminal.
+  // still interrupts, unless a front-end catches it: catch_interrupts), the
+  // alternate screen, mouse reporting (buttons and motion with buttons held,
+  // SGR coordinates). False, with a message in error(), when standard input
+  // or output is not a terminal.
   bool open();
   // Puts the terminal back as it was found. Safe to call more than once.
   void close();
@@ -45,6 +47,12 @@ class Terminal {
   std::string read(int timeout_ms);
   // The terminal went away (end of input, hang-up): time to leave.
   bool hung_up() const { return hung_up_; }
+
+  // Ctrl-C (SIGINT) sets *flag instead of ending the process, until
+  // catch_interrupts(nullptr) or close() puts the usual handler back (the
+  // terminal restored, the process ended by the signal). A Ctrl-C that
+  // finds the flag still set ends the process that way too.
+  static void catch_interrupts(std::atomic<bool>* flag);
 
  private:
   bool open_ = false;

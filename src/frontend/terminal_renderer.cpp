@@ -91,6 +91,7 @@ CellStyle style_of(uint8_t attr, bool mono, bool bright_background) {
 void TerminalRenderer::invalidate() {
   last_.clear();
   last_top_ = -1;
+  last_left_ = -1;
   cur_row_ = -1;
   style_known_ = false;
   cursor_visible_.reset();
@@ -117,23 +118,25 @@ void TerminalRenderer::set_style(std::string& out, const CellStyle& st) {
   style_known_ = true;
 }
 
-void TerminalRenderer::move_to(std::string& out, int row, int col, const platform::Screen& s,
-                               int top) {
-  const int tr = top + row;
+void TerminalRenderer::move_to(std::string& out, int row, int col, const platform::Screen& s) {
+  const int tr = top_ + row;
   if (cur_row_ == tr && cur_col_ == col) return;
   std::string best = "\x1b[";
   best += std::to_string(tr + 1);
-  if (col > 0) {
+  if (col + left_ > 0) {
     best += ';';
-    best += std::to_string(col + 1);
+    best += std::to_string(col + left_ + 1);
   }
   best += 'H';
   auto consider = [&](std::string cand) {
     if (cand.size() < best.size()) best = std::move(cand);
   };
-  auto horizontal = [](int from, int to) -> std::string {
+  // A carriage return goes to the terminal's first column, the screen's
+  // only when it has no margin on the left.
+  const int left = left_;
+  auto horizontal = [left](int from, int to) -> std::string {
     if (to == from) return "";
-    if (to == 0) return "\r";
+    if (to == 0 && left == 0) return "\r";
     const int d = to > from ? to - from : from - to;
     return motion(d, to > from ? 'C' : 'D');
   };
@@ -145,8 +148,8 @@ void TerminalRenderer::move_to(std::string& out, int row, int col, const platfor
       vert = motion(d, dy > 0 ? 'B' : 'A');
     }
     consider(vert + horizontal(cur_col_, col));
-    if (col > 0 && cur_col_ != 0) consider(vert + "\r" + horizontal(0, col));
-    if (dy == 1 && col == 0) consider("\r\n");
+    if (left == 0 && col > 0 && cur_col_ != 0) consider(vert + "\r" + horizontal(0, col));
+    if (left == 0 && dy == 1 && col == 0) consider("\r\n");
     // On the same row a short stretch of unchanged cells that share the
     // current rendition is cheaper to write again than to skip.
     if (dy == 0 && col > cur_col_ && col - cur_col_ <= 4 && style_known_ && row >= 0 &&
@@ -168,18 +171,20 @@ void TerminalRenderer::move_to(std::string& out, int row, int col, const platfor
   cur_col_ = col;
 }
 
-std::string TerminalRenderer::frame(const platform::Screen& s, int top) {
+std::string TerminalRenderer::frame(const platform::Screen& s, int top, int left) {
   std::string out;
+  top_ = top;
+  left_ = left;
   // A change of the blink switch restyles every cell with bit 7: all are drawn again.
   const bool bright = bright_background_of(s, opt_.bright_background);
   const bool full = last_.size() != s.cells.size() || last_rows_ != s.rows ||
-                    last_cols_ != s.cols || last_top_ != top || last_mono_ != s.mono ||
-                    last_bright_ != bright;
+                    last_cols_ != s.cols || last_top_ != top || last_left_ != left ||
+                    last_mono_ != s.mono || last_bright_ != bright;
   for (int r = 0; r < s.rows; ++r) {
     for (int c = 0; c < s.cols; ++c) {
       const auto i = static_cast<size_t>(r * s.cols + c);
       if (!full && last_[i] == s.cells[i]) continue;
-      move_to(out, r, c, s, top);
+      move_to(out, r, c, s);
       const CellStyle st = style_of(s.cells[i].attr, s.mono, bright);
       set_style(out, st);
       out += glyph(s.cells[i], st);
@@ -193,10 +198,11 @@ std::string TerminalRenderer::frame(const platform::Screen& s, int top) {
   last_rows_ = s.rows;
   last_cols_ = s.cols;
   last_top_ = top;
+  last_left_ = left;
   last_mono_ = s.mono;
   last_bright_ = bright;
   if (s.cursor_shown) {
-    move_to(out, s.cursor_row, s.cursor_col, s, top);
+    move_to(out, s.cursor_row, s.cursor_col, s);
     if (cursor_visible_ != true) out += "\x1b[?25h";
     cursor_visible_ = true;
   } else if (cursor_visible_ != false) {

@@ -55,8 +55,9 @@ class TerminalRenderer {
   explicit TerminalRenderer(RenderOptions opt = {}) : opt_(opt) {}
 
   // The bytes that update the terminal to show s with its top-left corner at
-  // terminal row `top` (0-based). Empty when nothing changed.
-  std::string frame(const platform::Screen& s, int top = 0);
+  // terminal row `top` and column `left` (0-based). Empty when nothing
+  // changed; a new origin draws every cell.
+  std::string frame(const platform::Screen& s, int top = 0, int left = 0);
   // Forgets what the terminal shows: the next frame redraws every cell.
   void invalidate();
   // The terminal's cursor was moved or its attributes changed by someone else
@@ -68,15 +69,17 @@ class TerminalRenderer {
   const RenderOptions& options() const { return opt_; }
 
  private:
-  void move_to(std::string& out, int row, int col, const platform::Screen& s, int top);
+  void move_to(std::string& out, int row, int col, const platform::Screen& s);
   void set_style(std::string& out, const CellStyle& st);
 
   RenderOptions opt_;
   std::vector<platform::Cell> last_;
-  int last_rows_ = 0, last_cols_ = 0, last_top_ = -1;
+  int last_rows_ = 0, last_cols_ = 0, last_top_ = -1, last_left_ = -1;
+  int top_ = 0, left_ = 0;  // the origin of the frame being drawn
   bool last_mono_ = false;
   bool last_bright_ = false;
-  // What the terminal is known to be in: cursor position (-1 unknown),
+  // What the terminal is known to be in: cursor position (terminal row,
+  // screen column: the terminal's column less left_; -1 unknown),
   // current rendition, cursor visibility.
   int cur_row_ = -1, cur_col_ = -1;
   CellStyle style_{};

@@ -3,6 +3,7 @@
 // mode in which statements run as they are read.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -32,6 +33,13 @@ struct RuntimeError : std::runtime_error {
   uint32_t line = 0;
 };
 
+// A run stopped from outside (Ctrl-C in the interactive console). It is no
+// error of the program: it unwinds every frame, and no BEGIN SEQUENCE or
+// ERRORBLOCK of the program sees it.
+struct Interrupted : std::runtime_error {
+  Interrupted() : std::runtime_error("stopped by Ctrl-C") {}
+};
+
 // What a run may do; set before it. The fuzz target runs arbitrary bytes
 // as a program with a budget and without host folders.
 struct Limits {
@@ -45,6 +53,12 @@ struct Limits {
   // one will give is then known to be waiting (`kelter shot --demo`, `:idle`).
   uint64_t idle_limit = 0;
   uint64_t idle = 0;
+  // Set from outside (a signal handler) to stop the run: checked where the
+  // steps are counted, at every line and every jump back. Null for none.
+  const std::atomic<bool>* interrupt = nullptr;
+  void check_interrupt() const {
+    if (interrupt != nullptr && interrupt->load(std::memory_order_relaxed)) throw Interrupted();
+  }
   // Counts n steps of what; a RuntimeError "step budget of B used up (what)"
   // once they pass the budget.
   void spend(uint64_t n, std::string_view what);

@@ -623,6 +623,7 @@ bool Vm::call_block(const host::Value& block, size_t argc, size_t ret) {
 }
 
 bool Vm::call_symbol(uint32_t sym, size_t argc, size_t ret) {
+  limits_.check_interrupt();
   if (limits_.budget != 0) limits_.spend(1, "calls");
   Symbol& s = symbols_[sym];
   if (s.proc) {
@@ -745,6 +746,7 @@ void Vm::loop(host::Value& result) {
       case OpCode::Nop:
         break;
       case OpCode::Line:
+        limits_.check_interrupt();
         if (limits_.budget != 0) limits_.spend(1, "lines");
         host::collect_cycles_if_grown();
         break;
@@ -1016,6 +1018,9 @@ void Vm::loop(host::Value& result) {
         break;
       }
       case OpCode::Jump:
+        // A jump back closes a loop: a loop without a line of its own
+        // (DO WHILE .T. ... ENDDO) is stopped here.
+        if (static_cast<uint32_t>(in.b) < fr->pc) limits_.check_interrupt();
         fr->pc = static_cast<uint32_t>(in.b);
         break;
       case OpCode::JumpFalse:

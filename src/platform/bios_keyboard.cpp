@@ -170,6 +170,7 @@ void Machine::bios_keyboard(Regs& r) {
     }
     case 0x01:  // check for key: ZF set when none, else AX = the key, left in the buffer
     case 0x11:
+      if (dev_.kbd.status_poll) dev_.kbd.status_poll();
       if (keyboard_peek(extended, key)) {
         r.ax = key;
         r.set_zf(false);

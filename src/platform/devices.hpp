@@ -75,10 +75,17 @@ struct KeyboardController {
   // what arrived and returns, false once no more input can come. Without
   // one, such a read ends the program with NoKeyComing. Kept over a reset.
   std::function<bool()> input_poll;
+  // Called when a program looks whether a key is there (int 16h, 01h and
+  // 11h) without waiting: the input source feeds what has arrived, so that
+  // a program polling the keyboard in a loop gets the keys typed meanwhile.
+  // Kept over a reset.
+  std::function<void()> status_poll;
   void reset() {
     std::function<bool()> keep = std::move(input_poll);
+    std::function<void()> keep_status = std::move(status_poll);
     *this = KeyboardController{};
     input_poll = std::move(keep);
+    status_poll = std::move(keep_status);
   }
 };
 

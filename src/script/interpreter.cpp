@@ -128,6 +128,9 @@ bool Interpreter::run_line(const std::string& line, int number) {
   } catch (const platform::NoKeyComing& e) {
     failed = true;
     error = e.what();
+  } catch (const language::Interrupted& e) {
+    failed = true;
+    error = e.what();
   } catch (const std::bad_alloc&) {
     failed = true;
     error = "out of memory";

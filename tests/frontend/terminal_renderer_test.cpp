@@ -1,11 +1,15 @@
 // The terminal renderer: what a terminal shows after its frames, the diff
 // against the last frame, the styles of colour and monochrome attributes,
-// and the screen as the CRT controller scans it out.
+// the screen as the CRT controller scans it out, and its place on a larger
+// terminal.
 #include "frontend/terminal_renderer.hpp"
 
 #include <random>
+#include <string>
+#include <utility>
 
 #include "fixture.hpp"
+#include "frontend/console.hpp"
 #include "frontend/vt.hpp"
 #include "menu/builder.hpp"
 #include "platform/cp437.hpp"
@@ -27,14 +31,14 @@ platform::Screen blank_screen() {
 }
 
 // Every cell of the terminal shows the glyph and colours of the screen.
-void expect_shows(const Vt& vt, const platform::Screen& s, int top = 0) {
+void expect_shows(const Vt& vt, const platform::Screen& s, int top = 0, int left = 0) {
   for (int r = 0; r < s.rows; ++r)
     for (int c = 0; c < s.cols; ++c) {
       const platform::Cell& cell = s.at(r, c);
       const CellStyle st = style_of(cell.attr, s.mono, false);
       std::string g;
       platform::append_cp437_utf8(g, st.hidden ? static_cast<uint8_t>(' ') : cell.ch);
-      const auto& v = vt.at(top + r, c);
+      const auto& v = vt.at(top + r, left + c);
       ASSERT_EQ(v.glyph, g) << "row " << r << " col " << c;
       ASSERT_EQ(v.fg, kFgSgr[st.fg]) << "row " << r << " col " << c;
       ASSERT_EQ(v.bg, kBgSgr[st.bg]) << "row " << r << " col " << c;
@@ -44,20 +48,22 @@ void expect_shows(const Vt& vt, const platform::Screen& s, int top = 0) {
   if (s.cursor_shown) {
     EXPECT_TRUE(vt.cursor_visible());
     EXPECT_EQ(vt.row(), top + s.cursor_row);
-    EXPECT_EQ(vt.col(), s.cursor_col);
+    EXPECT_EQ(vt.col(), left + s.cursor_col);
   } else {
     EXPECT_FALSE(vt.cursor_visible());
   }
 }
 
 TEST(TerminalRenderer, FramesOfRandomChangesLeaveTheTerminalShowingTheScreen) {
-  for (bool mono : {false, true}) {
-    SCOPED_TRACE(mono ? "mono" : "colour");
+  // In the corner, and centred in a wider terminal (where a carriage return
+  // is no way to the screen's first column).
+  for (const auto& [mono, left] : {std::pair{false, 0}, std::pair{true, 0}, std::pair{false, 10}}) {
+    SCOPED_TRACE(std::string(mono ? "mono" : "colour") + " at column " + std::to_string(left));
     std::mt19937 rng(mono ? 7 : 3);
     platform::Screen s = blank_screen();
     s.mono = mono;
     TerminalRenderer r;
-    Vt vt(27, 80);  // the terminal has a row more above and below than needed
+    Vt vt(27, 80 + 2 * left);  // the terminal has a row more above and below than needed
     for (int frame = 0; frame < 60; ++frame) {
       // Scattered cells, runs along a row and whole rows, in few attributes
       // so that renditions carry over between cells.
@@ -72,8 +78,8 @@ TEST(TerminalRenderer, FramesOfRandomChangesLeaveTheTerminalShowingTheScreen) {
       s.cursor_shown = rng() % 2 == 0;
       s.cursor_row = static_cast<int>(rng() % 25);
       s.cursor_col = static_cast<int>(rng() % 80);
-      vt.feed(r.frame(s, 1));
-      ASSERT_NO_FATAL_FAILURE(expect_shows(vt, s, 1)) << "frame " << frame;
+      vt.feed(r.frame(s, 1, left));
+      ASSERT_NO_FATAL_FAILURE(expect_shows(vt, s, 1, left)) << "frame " << frame;
     }
   }
 }
@@ -159,6 +165,34 @@ TEST(TerminalRenderer, ShowsAndHidesTheCursorOnlyWhenItChanges) {
   s.cursor_shown = false;
   EXPECT_EQ(r.frame(s), "\x1b[?25l");
   EXPECT_EQ(r.frame(s), "");
+}
+
+TEST(TerminalRenderer, ANewOriginRedrawsEverything) {
+  platform::Screen s = blank_screen();
+  s.at(0, 0) = {'A', 0x1F};
+  TerminalRenderer r;
+  Vt vt(25, 100);
+  vt.feed(r.frame(s, 0, 0));
+  vt.feed(r.frame(s, 0, 10));
+  EXPECT_EQ(vt.at(0, 10).glyph, "A");
+  EXPECT_EQ(vt.at(0, 89).bg, 40);
+}
+
+TEST(ScreenOrigin, CentredAcrossAndDownOnlyWithoutRowsBelow) {
+  struct Case {
+    TerminalSize size;
+    int extra_rows;
+    int row, col;
+  };
+  const Case cases[] = {
+      {{25, 80}, 0, 0, 0}, {{40, 100}, 0, 7, 10}, {{40, 100}, 2, 0, 10},
+      {{24, 79}, 0, 0, 0}, {{26, 81}, 0, 0, 0},   {{0, 0}, 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    const ScreenOrigin o = screen_origin(c.size, c.extra_rows);
+    EXPECT_EQ(o.row, c.row) << c.size.rows << "x" << c.size.cols;
+    EXPECT_EQ(o.col, c.col) << c.size.rows << "x" << c.size.cols;
+  }
 }
 
 TEST(TerminalRenderer, InvalidateRedrawsEverything) {

@@ -2,6 +2,10 @@
 // macros, code blocks, sequences, arrays, built-ins and every runtime error.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <thread>
+
 #include "language/program_fixture.hpp"
 #include "platform/clock.hpp"
 #include "platform/dos.hpp"
@@ -332,6 +336,29 @@ TEST(Vm, StepBudgetStopsEveryLoop) {
     const std::string r = run.program(p);
     EXPECT_NE(r.find("step budget of 1500 used up (memory)"), std::string::npos) << p << ": " << r;
   }
+}
+
+TEST(Vm, AnInterruptStopsTheRunPastEveryHandler) {
+  ProgramRun run;
+  std::atomic<bool> stop{true};
+  run.rt.limits().interrupt = &stop;
+  ASSERT_TRUE(run.rt.load("t.prg",
+                          "ERRORBLOCK({|e| BREAK(e)})\nBEGIN SEQUENCE\n ? 'in'\nRECOVER\n"
+                          " ? 'caught'\nEND\n? 'after'",
+                          {}, run.diagnostics));
+  EXPECT_THROW(run.rt.call("T"), Interrupted);
+  EXPECT_EQ(run.screen(), "");
+  // Cleared, the runtime goes on; a loop without a line of its own is
+  // stopped when the flag comes while it runs.
+  stop = false;
+  EXPECT_EQ(run.program("? 'again'"), "again");
+  ASSERT_TRUE(run.rt.load("l.prg", "DO WHILE .T.\nENDDO", {}, run.diagnostics));
+  std::thread later([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    stop = true;
+  });
+  EXPECT_THROW(run.rt.call("L"), Interrupted);
+  later.join();
 }
 
 TEST(Vm, ConsoleOutputGoesThroughTheTeletype) {

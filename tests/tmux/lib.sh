@@ -30,6 +30,14 @@ wait_for() {
   done
   fail "never saw: $1"
 }
+# wait_line REGEX: until a whole line of the pane matches REGEX (grep -E).
+wait_line() {
+  for _ in $(seq 1 100); do
+    screen | grep -qxE -- "$1" && return 0
+    sleep 0.1
+  done
+  fail "no line matches: $1"
+}
 wait_gone() {
   for _ in $(seq 1 100); do
     screen | grep -qF -- "$1" || return 0

@@ -41,7 +41,7 @@ wait_for "vor dem Halt"  # the screen drawn again from scratch
 [[ $(tty_modes) == "-icanon -echo" ]] || fail "continued, but not raw: $(tty_modes)"
 keys '1+41' Enter
 wait_for "> 1+41"
-screen | grep -qx "42" || fail "the typed line did not run"
+wait_line "42"  # the typed line ran
 
 # SIGSTOP reaches no handler; the shell sets its own modes meanwhile, and the
 # continued program takes the terminal over again all the same.

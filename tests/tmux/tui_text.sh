@@ -23,6 +23,7 @@ screen | sed -n 1p | grep -q "^Käse" || fail "the script's text is not on the s
 
 keys 'PRNT(1, 0, "αß", 0x4F)' Enter
 wait_for '> PRNT(1, 0, "αß", 0x4F)'
+wait_line 'αß.*'  # on the screen's second row, as the check below says
 screen | sed -n 2p | grep -q "^αß" || fail "α did not reach the screen"
 keys 'ASC("α")' Enter
 wait_for "224"
