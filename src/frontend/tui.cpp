@@ -26,7 +26,8 @@ namespace {
 
 constexpr int kScreenRows = 25;
 // The output pane keeps this many lines to scroll back through; older ones go.
-constexpr size_t kLogMax = 5000;
+constexpr size_t kLogMax = 5000;    // lines the pane keeps
+constexpr size_t kLineMax = 65536;  // bytes of one line it keeps
 // Lines the mouse wheel scrolls at a notch.
 constexpr int kWheelLines = 3;
 // A second Tab lists at most this many names.
@@ -264,31 +265,62 @@ class Tui {
     console_.extra_changed();
   }
 
-  // A line longer than the terminal is wide goes on in the pane's next rows,
-  // broken between words at the width it has as it comes (a later resize does not break
-  // it again): a long value or message is read whole.
+  // The pane keeps the lines as they came (at most kLogMax of them, each cut
+  // at kLineMax bytes) and shows them broken into rows of the terminal's
+  // width: a line longer than the terminal is wide goes on in the next rows,
+  // broken between words, and a resize breaks them all again.
   void log(std::string line) {
-    const TerminalSize size = console_.terminal_size();
-    const int cols = size.cols >= 20 ? size.cols : 80;
+    if (line.size() > kLineMax) {
+      line.resize(kLineMax);
+      while (!line.empty() && (static_cast<uint8_t>(line.back()) & 0xC0) == 0x80) line.pop_back();
+      if (!line.empty() && static_cast<uint8_t>(line.back()) >= 0xC0) line.pop_back();
+      line += " ...";
+    }
+    const size_t before = log_.size();
+    break_into_rows(line, wrap_cols());
+    line_rows_.push_back(log_.size() - before);
+    lines_.push_back(std::move(line));
+    while (lines_.size() > kLogMax) {
+      log_.erase(log_.begin(), log_.begin() + static_cast<std::ptrdiff_t>(line_rows_.front()));
+      line_rows_.pop_front();
+      lines_.pop_front();
+    }
+    // Scrolled back, the view stays on the lines it shows as new ones come.
+    if (view_ > 0) view_ = std::min(view_ + static_cast<int>(log_.size() - before), max_view());
+    console_.extra_changed();
+  }
+
+  int wrap_cols() const {
+    const int cols = last_size_.cols > 0 ? last_size_.cols : console_.terminal_size().cols;
+    return cols >= 20 ? cols : 80;
+  }
+
+  // A line as rows of at most `cols` characters, broken after the last blank
+  // that fits where there is one.
+  void break_into_rows(std::string line, int cols) {
     for (;;) {
       std::string head = clip_utf8(line, cols);
       const bool last = head.size() == line.size();
-      // Broken after the last blank that fits, where there is one.
       const size_t blank = last ? std::string::npos : head.find_last_of(' ');
       if (blank != std::string::npos && blank > 0) head.resize(blank + 1);
       const size_t used = head.size();
-      log_row(std::move(head));
+      log_.push_back(std::move(head));
       if (last) break;
       line.erase(0, used);
     }
   }
 
-  void log_row(std::string row) {
-    log_.push_back(std::move(row));
-    if (log_.size() > kLogMax) log_.pop_front();
-    // Scrolled back, the view stays on the lines it shows as new ones come.
-    if (view_ > 0) view_ = std::min(view_ + 1, max_view());
-    console_.extra_changed();
+  // The terminal's width changed: every line is broken into rows again, the
+  // view kept as many rows from the end as it can.
+  void rewrap() {
+    log_.clear();
+    line_rows_.clear();
+    const int cols = wrap_cols();
+    for (const std::string& l : lines_) {
+      const size_t before = log_.size();
+      break_into_rows(l, cols);
+      line_rows_.push_back(log_.size() - before);
+    }
   }
 
   int log_rows() const {
@@ -432,7 +464,9 @@ class Tui {
 
   void draw_lines(std::string& out, bool redraw, TerminalSize size) {
     if (size.rows != last_size_.rows || size.cols != last_size_.cols) {
+      const bool narrower_or_wider = size.cols != last_size_.cols;
       last_size_ = size;
+      if (narrower_or_wider) rewrap();
       view_ = std::min(view_, max_view());
       redraw = true;
     }
@@ -478,7 +512,9 @@ class Tui {
   std::ostringstream out_, err_;
   script::Interpreter interp_;
   Console console_;
-  std::deque<std::string> log_;
+  std::deque<std::string> lines_;  // the pane's lines as they came
+  std::deque<size_t> line_rows_;   // the rows each of them takes
+  std::deque<std::string> log_;    // the rows shown, lines_ broken at the width
   LineEditor editor_;
   std::string history_path_;
   bool history_failed_ = false;

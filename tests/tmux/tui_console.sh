@@ -80,6 +80,15 @@ wait_for "kelter tui:"
 keys Up
 sleep 0.3
 [[ $(input_line) == "> 6 * 7" ]] || fail "the history was not kept: $(input_line)"
-keys Escape C-d
+keys Escape
+sleep 0.3
+
+# A line longer than the pane is wide is broken into rows, and broken again
+# at the new width when the terminal is resized.
+keys 'REPLICATE("ab ", 40)' Enter
+wait_line '"(ab ){32}ab ?'
+T resize-window -t t -x 130
+wait_line '"(ab ){40}"'
+keys C-d
 wait_for "EXITED rc=0"
 echo ok
