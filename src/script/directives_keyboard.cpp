@@ -52,9 +52,12 @@ std::vector<host::PcKey> keys_of(const DirectiveArgs& a) {
       keys.push_back(*k);
       continue;
     }
-    if (!(std::isdigit(static_cast<unsigned char>(item[0])) || item[0] == '-'))
+    // A host key code, bare or after '#' as `kelter shot --demo` writes it.
+    const std::string digits = item[0] == '#' ? item.substr(1) : item;
+    if (digits.empty() ||
+        !(std::isdigit(static_cast<unsigned char>(digits[0])) || digits[0] == '-'))
       throw ScriptError("unknown key " + item);
-    const auto code = parse_dec(item, -47, 511);  // a host key code
+    const auto code = parse_dec(digits, -47, 511);
     const auto k = host::pc_key_for_host_code(static_cast<int>(code));
     if (!k) throw ScriptError("no key gives the code " + item);
     keys.push_back(*k);
