@@ -127,6 +127,7 @@ std::optional<EditField> make_edit_field(Vm& vm, const Value& v, std::string_vie
   const Picture p = parse_picture(picture);
   EditField f;
   f.functions = p.functions;
+  f.scroll = p.scroll;
   switch (v.kind) {
     case K::Character:
     case K::Memo:

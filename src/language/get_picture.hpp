@@ -21,6 +21,7 @@ struct EditField {
   std::string buffer;                // the characters shown and edited
   std::string slots;                 // per position: its template symbol, or 0 for a literal
   size_t point = std::string::npos;  // a number's decimal point in the buffer
+  size_t scroll = 0;                 // @S<n>: the columns shown while editing, 0 for all
   bool has(char f) const { return functions.find(f) != std::string::npos; }
 };
 

@@ -170,6 +170,24 @@ void delete_word(EditField& f, size_t pos) {
   delete_at(f, pos, i - pos);
 }
 
+// @S<n>: how many of the field's columns show while it is edited. A
+// missing or zero n shows the whole field, as TRANSFORM does for it.
+size_t shown_width(const EditField& f) {
+  return f.scroll == 0 ? f.buffer.size() : std::min(f.scroll, f.buffer.size());
+}
+
+// The first column shown, moved from first just enough to keep the cursor
+// in the width shown: past the last position (under SET CONFIRM) the cursor
+// stands right after the columns shown, as after a whole field.
+size_t follow_cursor(size_t first, size_t pos, size_t width, size_t size) {
+  if (width >= size) return 0;
+  if (pos < first)
+    first = pos;
+  else if (pos >= first + width)
+    first = pos + 1 - width;
+  return std::min(first, size - width);
+}
+
 // The edit of one GET until a key leaves it (and its checks let it go).
 Outcome edit_get(Reader& r, const GetEntry& g, size_t index) {
   Vm& vm = r.vm;
@@ -190,7 +208,9 @@ Outcome edit_get(Reader& r, const GetEntry& g, size_t index) {
   if (pos == npos) pos = f.buffer.size();
   const int col0 = field_col(vm, g);
   const uint8_t active = get_active_attr(vm, g);
-  auto draw = [&] { put_text(vm, g.row, col0, f.buffer, active); };
+  const size_t width = shown_width(f);
+  size_t first = 0;  // the first column shown
+  auto draw = [&] { put_text(vm, g.row, col0, f.buffer.substr(first, width), active); };
   // Esc and CLEAR GETS leave the variable as the GET found it.
   const bool was_changed = r.changed[index];
   auto abandon = [&](Leave how, int code) {
@@ -204,7 +224,11 @@ Outcome edit_get(Reader& r, const GetEntry& g, size_t index) {
   };
   draw();
   for (;;) {
-    set_cursor_pos(vm, g.row, col0 + static_cast<int>(std::min<size_t>(pos, 255)));
+    if (const size_t moved = follow_cursor(first, pos, width, f.buffer.size()); moved != first) {
+      first = moved;
+      draw();
+    }
+    set_cursor_pos(vm, g.row, col0 + static_cast<int>(std::min<size_t>(pos - first, 255)));
     const int key = wait_key(vm, g.name);
     clear_message(r);
     // CLEAR GETS in a key procedure: the READ ends, this GET unsaved.

@@ -176,6 +176,65 @@ TEST(Get, PicturesLayOutAndCheckWhatIsTyped) {
   }
 }
 
+// @S<n>: the field shows n columns while it is edited, following the
+// cursor; the value keeps its length, and the GET left shows its first n.
+TEST(Get, ScrollingFieldFollowsTheCursor) {
+  const struct {
+    const char* value;
+    const char* picture;
+    const char* keys;    // SNAP takes the field's row while it is edited
+    const char* window;  // row 2 from column 5, ten columns, at the SNAP
+    const char* result;
+  } cases[] = {
+      {"\"abcdefghij\"", "@S5", "SNAP ENTER", "abcde     ", "abcdefghij"},
+      {"\"abcdefghij\"", "@S5", "END SNAP ENTER", "fghij     ", "abcdefghij"},
+      {"\"abcdefghij\"", "@S5", "END HOME SNAP ENTER", "abcde     ", "abcdefghij"},
+      {"\"abcdefghij\"", "@S5", "RIGHT RIGHT RIGHT RIGHT RIGHT SNAP ENTER", "bcdef     ",
+       "abcdefghij"},
+      {"\"abcdefghij\"", "@S5", "'1234567' SNAP ENTER", "4567h     ", "1234567hij"},
+      {"\"abcdefghij\"", "@S5", "END BS SNAP ENTER", "fghj      ", "abcdefghj "},
+      {"\"abcdefghij\"", "@S5", "END LEFT LEFT LEFT LEFT LEFT LEFT SNAP ENTER", "defgh     ",
+       "abcdefghij"},
+      {"\"abcdefghij\"", "@!S5", "END LEFT 'x' SNAP ENTER", "FGHXJ     ", "ABCDEFGHXJ"},
+      {"\"abcdefgh\"", "@S5 !!!!!!!!", "RIGHT RIGHT RIGHT RIGHT RIGHT 'z' SNAP ENTER", "CDEZG     ",
+       "ABCDEZGH"},
+      {"\"abcdefghij\"", "@S5", "INS END LEFT 'x' SNAP ENTER", "fghij     ", "abcdefghij"},
+      // No n, or one as wide as the field: the whole field.
+      {"\"abcdefghij\"", "@S", "END SNAP ENTER", "abcdefghij", "abcdefghij"},
+      {"\"abc\"", "@S20", "END SNAP ENTER", "abc       ", "abc"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.picture) + " " + c.keys);
+    GetRun run;
+    run.let("V", c.value);
+    run.get(2, "V", c.picture);
+    run.read(c.keys);
+    ASSERT_EQ(run.snaps.size(), 1u);
+    EXPECT_EQ(run.snaps[0].substr(21, 10), c.window);
+    EXPECT_EQ(run.eval("V").str(), c.result);
+    const size_t n = run.eval("V").str().size();
+    const size_t idle = std::string_view(c.picture).find("S5") != std::string_view::npos ? 5 : n;
+    EXPECT_EQ(run.chars(2, 5, static_cast<int>(idle)), run.eval("V").str().substr(0, idle));
+    EXPECT_EQ(run.chars(2, 5 + static_cast<int>(idle), 1), " ");
+  }
+}
+
+// Under SET CONFIRM the cursor waits after the last column shown; with
+// delimiters the right one follows the n columns.
+TEST(Get, ScrollingFieldAtItsEnd) {
+  GetRun run;
+  run.vm.console().set.confirm = true;
+  run.vm.console().set.delimiters = true;
+  run.let("V", "\"abcdefghij\"");
+  run.get(2, "V", "@S4");
+  EXPECT_EQ(run.chars(2, 5, 7), ":abcd: ");
+  run.read("END 'x' SNAP 'y' ENTER");
+  ASSERT_EQ(run.snaps.size(), 1u);
+  EXPECT_EQ(run.snaps[0].substr(21, 7), ":ghix: ");
+  EXPECT_EQ(run.eval("V").str(), "abcdefghix");
+  EXPECT_EQ(run.chars(2, 5, 7), ":abcd: ");
+}
+
 TEST(Get, EditingKeys) {
   const PictureCase cases[] = {
       {"\"abcdef\"", "", "RIGHT RIGHT DEL ENTER", "abdef ", ""},

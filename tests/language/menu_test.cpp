@@ -1,7 +1,9 @@
 // MENU TO under each console setting that changes it (WRAP, ESCAPE,
 // MESSAGE, INTENSITY), ACHOICE's keys over unselectable items and its user
 // function when the keyboard is idle or the list changes under it, MEMOEDIT's
-// wrapping and editing keys, and the argument errors of the list functions.
+// wrapping (viewing and editing), its editing keys, the positions it opens
+// at and its user function's modes, and the argument errors of the list
+// functions.
 #include <gtest/gtest.h>
 
 #include <deque>
@@ -269,29 +271,193 @@ TEST(MemoEdit, EditingKeys) {
   }
 }
 
-// The user function hears of keys MEMOEDIT has no action for and may answer
-// with another key's action: the first such key pages down (3), the second
-// ends (27), the third saves and ends (23).
-TEST(MemoEdit, UserFunctionAnswersWithKeys) {
+// The editor wraps at the line length (the window's width, rows 0 to 4 from
+// column 0 to right, unless more gives it): a word that passes it moves down
+// whole, a soft break 8Dh 0Ah marks the wrap in the text given back, and an
+// insert or delete wraps the paragraph anew with the cursor at its place.
+TEST(MemoEdit, EditorWrapsAtTheLineLength) {
+  const struct {
+    const char* text;
+    int right;
+    const char* more;
+    std::vector<std::string> keys;  // CTRL-W follows
+    const char* result;
+    std::vector<const char*> rows;  // the window at the end, from row 0
+  } cases[] = {
+      {"", 9, "", {"'a", "'b", "'c", "'d", "'e", "' ", "'f", "'g"}, "abcde fg", {"abcde fg  "}},
+      {"alpha beta",
+       9,
+       "",
+       {"CTRL-PGDN", "' ", "'g", "'a"},
+       "alpha beta \x8D\nga",
+       {"alpha beta", "ga        "}},
+      // Wrapped on opening; a word longer than the line is cut.
+      {"alpha betas gamma",
+       9,
+       "",
+       {},
+       "alpha \x8D\nbetas \x8D\ngamma",
+       {"alpha     ", "betas     ", "gamma     "}},
+      {"abcdefghijkl", 4, "", {}, "abcde\x8D\nfghij\x8D\nkl", {"abcde", "fghij", "kl   "}},
+      // The soft breaks a text comes with are dropped and the text wrapped anew.
+      {"ab cd \x8D\nef\r\ngh", 9, "", {}, "ab cd ef\r\ngh", {"ab cd ef  ", "gh        "}},
+      // An insert pushes a word down, a delete pulls it back up.
+      {"aaaa bbbb", 9, "", {"'x", "'x", "' "}, "xx aaaa \x8D\nbbbb", {"xx aaaa   ", "bbbb      "}},
+      {"aaaa bbbb cc", 9, "", {"DEL", "DEL", "DEL"}, "a bbbb cc", {"a bbbb cc ", "          "}},
+      // Backspace at a wrapped row's start deletes the blank before it; the
+      // cursor stays before the same character.
+      {"aaaa bbbb cc",
+       9,
+       "",
+       {"DOWN", "BS", "'X"},
+       "aaaa \x8D\nbbbbXcc",
+       {"aaaa      ", "bbbbXcc   "}},
+      {"aaaa bbbb cc",
+       9,
+       "",
+       {"INS", "DOWN", "'X", "'Y", "'Z"},
+       "aaaa bbbb \x8D\nXYZ",
+       {"aaaa bbbb ", "XYZ       "}},
+      // Enter in a wrapped paragraph: a hard line end at the cursor.
+      {"aaaa bbbb cc", 9, "", {"DOWN", "ENTER"}, "aaaa bbbb \r\ncc", {"aaaa bbbb ", "cc        "}},
+      // Ctrl-Y deletes a row; the paragraph closes up.
+      {"aaaa bbbb cc dd", 9, "", {"CTRL-Y"}, "cc dd", {"cc dd     ", "          "}},
+      {"aaaa bbbb cc\r\nzz",
+       9,
+       "",
+       {"DOWN", "CTRL-Y"},
+       "aaaa bbbb \r\nzz",
+       {"aaaa bbbb ", "zz        "}},
+      // Del at a wrapped row's end deletes the first character of the next.
+      {"aaaa bbbb cc dd",
+       9,
+       "",
+       {"END", "DEL"},
+       "aaaa bbbb \x8D\nc dd",
+       {"aaaa bbbb ", "c dd      "}},
+      // A line length over the window's width: the window scrolls sideways.
+      {"",
+       9,
+       "20",
+       {"'a", "'b", "'c", "'d", "'e", "'f", "'g", "'h", "'i", "'j", "'k", "'l"},
+       "abcdefghijkl",
+       {"defghijkl "}},
+  };
+  for (const auto& c : cases) {
+    ProgramRun run;
+    std::vector<std::string> keys = c.keys;
+    keys.push_back("CTRL-W");
+    type(run, keys);
+    run.rt.set_variable("T", host::Value::character(c.text));
+    const std::string call = std::string("r := MEMOEDIT(t, 0, 0, 4, ") + std::to_string(c.right) +
+                             ", .T., , " + c.more + ")";
+    EXPECT_EQ(run.script(call), "") << c.text;
+    EXPECT_EQ(run.last_shown("r"), c.result) << c.text;
+    for (size_t r = 0; r < c.rows.size(); ++r)
+      EXPECT_EQ(chars(run, static_cast<int>(r), 0, c.right + 1), c.rows[r])
+          << c.text << " row " << r;
+  }
+}
+
+// The text row (from 1) and column (from 0) open at the window's row and
+// column (from 0), as far as the text goes; the cursor is there: an x
+// typed lands at that place.
+TEST(MemoEdit, OpensAtTheTextAndWindowPositions) {
+  const char* const lines = "1a\n2b\n3c\n4d\n5e\n6f\n7g";
+  const struct {
+    const char* text;
+    const char* args;  // after the line length and tab size
+    const char* result;
+    std::vector<const char*> rows;  // rows 0 to 2, columns 0 to 4
+  } cases[] = {
+      {lines, "5, 1, 1", "1a\n2b\n3c\n4d\n5xe\n6f\n7g", {"4d   ", "5xe  ", "6f   "}},
+      {lines, "2, 0, 2, 0", "1a\nx2b\n3c\n4d\n5e\n6f\n7g", {"1a   ", "x2b  ", "3c   "}},
+      // Past the text: its last row and the row's end; a window row past the
+      // window: its last.
+      {lines, "99, 99, 9, 4", "1a\n2b\n3c\n4d\n5e\n6f\n7gx", {"5e   ", "6f   ", "7gx  "}},
+      // A column past the window: the window scrolled sideways to put it at
+      // the window's column.
+      {"abcdefghijkl", "1, 9, 0, 2", "abcdefghixjkl", {"hixjk", "     ", "     "}},
+  };
+  for (const auto& c : cases) {
+    ProgramRun run;
+    type(run, {"'x", "CTRL-W"});
+    run.rt.set_variable("T", host::Value::character(c.text));
+    EXPECT_EQ(run.script(std::string("r := MEMOEDIT(t, 0, 0, 2, 4, .T., , 20, 4, ") + c.args + ")"),
+              "")
+        << c.args;
+    EXPECT_EQ(run.last_shown("r"), c.result) << c.args;
+    for (size_t r = 0; r < c.rows.size(); ++r)
+      EXPECT_EQ(chars(run, static_cast<int>(r), 0, 5), c.rows[r]) << c.args << " row " << r;
+  }
+  // The viewer opens there too.
   ProgramRun run;
-  run.script(
-      "calls := \"\"\n"
-      "FUNCTION KEYS(m, l, c)\n"
-      "  calls += STR(m, 1)\n"
-      "  IF m == 1\n"
-      "    RETURN {3, 27, 23}[LEN(calls)]\n"
-      "  ENDIF\n"
-      "RETURN 0\n"
-      "t := \"1\\x0A2\\x0A3\\x0A4\\x0A5\"\n");
-  type(run, {"'n", "'q"});
-  EXPECT_EQ(run.script("r := MEMOEDIT(t, 0, 0, 1, 9, .F., \"KEYS\")"), "");
-  EXPECT_EQ(chars(run, 0, 0, 2), "3 ");  // a page of two rows down
-  EXPECT_EQ(run.last_shown("calls"), "11");
-  EXPECT_EQ(run.last_shown("r == t"), ".T.");
-  type(run, {"'x", "F2"});
-  EXPECT_EQ(run.script("r := MEMOEDIT(t, 0, 0, 1, 9, .T., \" keys \")"), "");
-  EXPECT_EQ(run.last_shown("calls"), "111");
-  EXPECT_EQ(run.last_shown("r == \"x\" + t"), ".T.");
+  type(run, {"ESC"});
+  run.rt.set_variable("T", host::Value::character(lines));
+  EXPECT_EQ(run.script("MEMOEDIT(t, 0, 0, 2, 4, .F., , , , 4, 0, 0, 0)"), "");
+  EXPECT_EQ(chars(run, 0, 0, 2), "4d");
+}
+
+// The user function is asked in mode 3 until it answers 0, each answer
+// doing that key's action (22 Ins, 3 PgDn, 34 word wrap off), then hears of
+// the keys MEMOEDIT has no action for: mode 1 while the text is as it came,
+// 2 once it changed. Answers: 32 ignore, 33 type the key, 23 save and end,
+// 27 end. The window is one row, columns 0 to 9.
+TEST(MemoEdit, UserFunctionModes) {
+  const struct {
+    bool edit;
+    const char* init;    // the answers in mode 3, the last of them 0
+    const char* answer;  // to a key in modes 1 and 2
+    std::vector<std::string> keys;
+    const char* calls;  // the modes it was called in, idle ones left out
+    const char* result;
+    const char* row0;  // the window at the end
+  } cases[] = {
+      {true,
+       "{22, 0}",
+       "IIF(m == 2, 23, 32)",
+       {"F2", "'X", "F2"},
+       "3312",
+       "Xlpha beta \x8D\ngamma",
+       "Xlpha beta"},
+      {true,
+       "{0}",
+       "33",
+       {"CTRL-K", "CTRL-W"},
+       "31",
+       "\013alpha \x8D\nbeta gamma",
+       "\013alpha    "},
+      {true, "{34, 0}", "32", {"CTRL-W"}, "33", "alpha beta gamma", "alpha beta"},
+      {true, "{27}", "32", {}, "3", "alpha beta gamma", "alpha beta"},
+      {true, "{23}", "32", {}, "3", "alpha beta \x8D\ngamma", "alpha beta"},
+      {false, "{3, 0}", "27", {"'q"}, "331", "alpha beta gamma", "gamma     "},
+      {false, "{0}", "27", {"'q"}, "31", "alpha beta gamma", "alpha beta"},
+  };
+  for (const auto& c : cases) {
+    ProgramRun run;
+    run.script(std::string("calls := \"\"\ninit := ") + c.init +
+               "\nFUNCTION UF(m, l, c)\n"
+               "  IF m == 0\n    RETURN 0\n  ENDIF\n"
+               "  calls += STR(m, 1)\n"
+               "  IF m == 3\n    RETURN init[LEN(calls)]\n  ENDIF\n"
+               "RETURN " +
+               c.answer + "\n");
+    type(run, c.keys);
+    run.rt.set_variable("T", host::Value::character("alpha beta gamma"));
+    EXPECT_EQ(run.script(std::string("r := MEMOEDIT(t, 0, 0, 0, 9, ") + (c.edit ? ".T." : ".F.") +
+                         ", \"uf\")"),
+              "")
+        << c.init;
+    EXPECT_EQ(run.last_shown("calls"), c.calls) << c.init;
+    EXPECT_EQ(run.last_shown("r"), c.result) << c.init;
+    EXPECT_EQ(chars(run, 0, 0, 10), c.row0) << c.init;
+  }
+  // A function that never answers 0 in mode 3 meets an error, not a hang.
+  ProgramRun run;
+  EXPECT_NE(run.script("FUNCTION NEVER(m, l, c)\nRETURN 22\n"
+                       "MEMOEDIT(\"x\", 0, 0, 1, 9, .T., \"NEVER\")")
+                .find("NEVER did not answer 0"),
+            std::string::npos);
 }
 
 TEST(MenuLists, ArgumentErrors) {
