@@ -981,10 +981,19 @@ void Vm::loop(host::Value& result) {
       }
       case OpCode::Arith: {
         const size_t top = stack_.size();
-        const Value& a = stack_[top - 2].get();
+        Var& left = stack_[top - 2];
+        const Value& a = left.get();
         const Value& b = stack_[top - 1].get();
-        Value out;
         const Op op = static_cast<Op>(in.a);
+        if (a.kind == K::Numeric && b.kind == K::Numeric && !left.ref && plain(left.v)) {
+          // Two numbers: the result takes the left operand's slot in place.
+          const OpStatus st =
+              number_arithmetic(op, a.num, b.num, a.decimals, b.decimals, settings_, left.v);
+          if (st != OpStatus::Ok) op_fault(st, op_symbol(op), {&a, &b});
+          stack_.pop_back();
+          break;
+        }
+        Value out;
         const OpStatus st = arithmetic(op, a, b, settings_, out);
         if (st != OpStatus::Ok) op_fault(st, op_symbol(op), {&a, &b});
         charge(limits_, out);
@@ -998,7 +1007,9 @@ void Vm::loop(host::Value& result) {
         const Value& b = stack_[top - 1].get();
         bool out = false;
         const Op op = static_cast<Op>(in.a);
-        const OpStatus st = compare(op, a, b, settings_, out);
+        const OpStatus st = a.kind == K::Numeric && b.kind == K::Numeric
+                                ? number_compare(op, a.num, b.num, out)
+                                : compare(op, a, b, settings_, out);
         if (st != OpStatus::Ok) op_fault(st, op_symbol(op), {&a, &b});
         stack_.pop_back();
         set_top(Value::logical(out));
