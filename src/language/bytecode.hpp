@@ -61,6 +61,9 @@ enum class OpCode : uint8_t {
   CallMacro,   // a: arguments above the text naming the function
   Return,      // pops the value
   ForCheck,    // b: exit target; pops step, limit and counter
+  ForTest,     // c: the counter's local, b: exit target; pops step and limit
+  ForStep,     // c: the counter's local, b: the loop's test; pops the step, adds it to the
+               // counter and jumps
   SeqBegin,    // b: the RECOVER code (which finds the BREAK value on the stack)
   SeqEnd,      //
   Private,     // b: symbol; a new private of the procedure (NIL)

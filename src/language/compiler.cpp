@@ -4,6 +4,7 @@
 // name is a memvar resolved at run time.
 #include "language/compiler.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <set>
@@ -462,6 +463,11 @@ class Compiler {
     const Place counter = place(s.decls.at(0).name, false);
     expr(*s.exprs.at(0), true, 0);
     set(counter);
+    if (counter.where == Where::Local && reads_only(*s.exprs.at(1)) &&
+        (s.exprs.size() < 3 || !s.exprs[2] || reads_only(*s.exprs[2]))) {
+      local_for_loop(s, counter);
+      return;
+    }
     const size_t top = here();
     emit(OpCode::Line);  // each test counts a step, whatever the body holds
     get(counter);
@@ -479,6 +485,47 @@ class Compiler {
     emit(OpCode::Jump, 0, static_cast<int32_t>(top));
     close_loop(here());
     patch(exit, here());
+  }
+  // A FOR loop over a local whose limit and step only read values: the test
+  // and the step read and write the counter in its slot (FORTEST, FORSTEP).
+  // Reading the counter after the limit and step instead of before them
+  // gives the same value, as nothing they do can change it.
+  void local_for_loop(const Stmt& s, const Place& counter) {
+    const size_t top = here();
+    emit(OpCode::Line);  // each test counts a step, whatever the body holds
+    expr(*s.exprs.at(1), true, 0);
+    step(s);
+    const size_t exit = emit(OpCode::ForTest);
+    pr().code[exit].c = static_cast<uint16_t>(counter.index);
+    open_loop_unknown();
+    body(s.body);
+    fs_->line = s.pos.line;
+    fs_->loops.back().continue_at = here();
+    step(s);
+    const size_t next = emit(OpCode::ForStep, 0, static_cast<int32_t>(top));
+    pr().code[next].c = static_cast<uint16_t>(counter.index);
+    close_loop(here());
+    patch(exit, here());
+  }
+  // Whether an expression reads values without calling, assigning or
+  // compiling anything (and so cannot change a local).
+  static bool reads_only(const Expr& e) {
+    switch (e.kind) {
+      case ExprKind::Number:
+      case ExprKind::String:
+      case ExprKind::Logical:
+      case ExprKind::Nil:
+      case ExprKind::Var:
+        return true;
+      case ExprKind::Index:
+      case ExprKind::Unary:
+      case ExprKind::Binary:
+      case ExprKind::Array:
+        return std::all_of(e.kids.begin(), e.kids.end(),
+                           [](const ExprPtr& k) { return k && reads_only(*k); });
+      default:
+        return false;
+    }
   }
   void step(const Stmt& s) {
     if (s.exprs.size() > 2 && s.exprs[2])

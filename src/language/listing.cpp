@@ -9,15 +9,15 @@ namespace kelter::language {
 
 const char* opcode_name(OpCode op) {
   static const char* const names[] = {
-      "NOP",       "LINE",      "PUSHNIL",    "PUSHTRUE",   "PUSHFALSE", "PUSHCONST", "POP",
-      "DUP",       "GETLOCAL",  "SETLOCAL",   "GETSTATIC",  "SETSTATIC", "GETUPVAL",  "SETUPVAL",
-      "GETMEMVAR", "SETMEMVAR", "REFLOCAL",   "REFSTATIC",  "REFUPVAL",  "REFMEMVAR", "MACROGET",
-      "MACROSET",  "MACROREF",  "INDEX",      "INDEXKEEP",  "SETINDEX",  "ARRAY",     "DIM",
-      "BLOCK",     "NEG",       "PLUS",       "NOT",        "ARITH",     "COMPARE",   "AND",
-      "OR",        "JUMP",      "JUMPFALSE",  "JUMPTRUE",   "ANDJUMP",   "ORJUMP",    "CALL",
-      "CALLMACRO", "RETURN",    "FORCHECK",   "SEQBEGIN",   "SEQEND",    "PRIVATE",   "PUBLIC",
-      "PARAM",     "RELEASE",   "RELEASEALL", "STATICONCE", "PRINT",     "SHOWVALUE", "DIRECTIVE",
-      "SET",       "QUIT",
+      "NOP",       "LINE",      "PUSHNIL",   "PUSHTRUE",  "PUSHFALSE",  "PUSHCONST",  "POP",
+      "DUP",       "GETLOCAL",  "SETLOCAL",  "GETSTATIC", "SETSTATIC",  "GETUPVAL",   "SETUPVAL",
+      "GETMEMVAR", "SETMEMVAR", "REFLOCAL",  "REFSTATIC", "REFUPVAL",   "REFMEMVAR",  "MACROGET",
+      "MACROSET",  "MACROREF",  "INDEX",     "INDEXKEEP", "SETINDEX",   "ARRAY",      "DIM",
+      "BLOCK",     "NEG",       "PLUS",      "NOT",       "ARITH",      "COMPARE",    "AND",
+      "OR",        "JUMP",      "JUMPFALSE", "JUMPTRUE",  "ANDJUMP",    "ORJUMP",     "CALL",
+      "CALLMACRO", "RETURN",    "FORCHECK",  "FORTEST",   "FORSTEP",    "SEQBEGIN",   "SEQEND",
+      "PRIVATE",   "PUBLIC",    "PARAM",     "RELEASE",   "RELEASEALL", "STATICONCE", "PRINT",
+      "SHOWVALUE", "DIRECTIVE", "SET",       "QUIT",
   };
   const size_t i = static_cast<size_t>(op);
   return i < sizeof names / sizeof names[0] ? names[i] : "?";
@@ -74,6 +74,9 @@ std::string operands(const Proto& p, const Instr& in, const Interner& names) {
       return std::to_string(b) + (b < p.statics->names.size() ? " " + p.statics->names[b] : "");
     case OpCode::StaticOnce:
       return std::to_string(in.c) + " -> " + std::to_string(b);
+    case OpCode::ForTest:
+    case OpCode::ForStep:
+      return local(in.c) + " -> " + std::to_string(b);
     case OpCode::GetUpval:
     case OpCode::SetUpval:
     case OpCode::RefUpval:

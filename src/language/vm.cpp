@@ -1094,6 +1094,42 @@ void Vm::loop(host::Value& result) {
         if (done) fr->pc = static_cast<uint32_t>(in.b);
         break;
       }
+      case OpCode::ForTest: {
+        // ForCheck with the counter read in its slot.
+        const size_t top = stack_.size();
+        const Value& i = stack_[fr->base + in.c].get();
+        const Value& limit = stack_[top - 2].get();
+        const Value& step = stack_[top - 1].get();
+        if (i.kind != K::Numeric || limit.kind != K::Numeric || step.kind != K::Numeric)
+          fault("type mismatch: FOR " + types({&i, &limit, &step}), "FOR");
+        const bool done = step.num >= 0 ? i.num > limit.num : i.num < limit.num;
+        stack_.pop_back();
+        stack_.pop_back();
+        if (done) fr->pc = static_cast<uint32_t>(in.b);
+        break;
+      }
+      case OpCode::ForStep: {
+        // counter := counter + step, then the jump back to the test: what
+        // GetLocal, Arith +, SetLocal and Jump do, in the counter's slot.
+        Value& i = stack_[fr->base + in.c].get();
+        const Value& step = stack_.back().get();
+        if (i.kind == K::Numeric && step.kind == K::Numeric && plain(i)) {
+          const OpStatus st =
+              number_arithmetic(Op::Add, i.num, step.num, i.decimals, step.decimals, settings_, i);
+          if (st != OpStatus::Ok) op_fault(st, op_symbol(Op::Add), {&i, &step});
+        } else {
+          const Value a = i;
+          Value out;
+          const OpStatus st = arithmetic(Op::Add, a, step, settings_, out);
+          if (st != OpStatus::Ok) op_fault(st, op_symbol(Op::Add), {&a, &step});
+          charge(limits_, out);
+          store(limits_, i, std::move(out));
+        }
+        stack_.pop_back();
+        limits_.check_interrupt();
+        fr->pc = static_cast<uint32_t>(in.b);
+        break;
+      }
       case OpCode::SeqBegin:
         handlers_.push_back({frames_.size() - 1, stack_.size(), static_cast<uint32_t>(in.b)});
         break;

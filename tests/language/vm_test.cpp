@@ -65,6 +65,39 @@ TEST(Vm, ControlFlow) {
                full);
 }
 
+// A FOR loop over a local keeps its counter in its slot: the cases a loop
+// over a memvar shows, and what the body may do to the counter, the limit
+// and the step.
+TEST(Vm, ForLoopsOverALocal) {
+  expect_cases({
+      {"a negative step, the counter after the loop",
+       "LOCAL i\nFOR i := 5 TO 1 STEP -2\n ?? i\nNEXT\n?? i", "5 3 1 -1"},
+      {"a loop that never runs", "LOCAL i\nFOR i := 3 TO 1\n ?? 'x'\nNEXT\n?? i", "3"},
+      {"STEP 0 runs until EXIT",
+       "LOCAL i, n := 0\nFOR i := 1 TO 3 STEP 0\n n++\n IF n == 4\n  EXIT\n ENDIF\nNEXT\n"
+       "?? i, n",
+       "1 4"},
+      {"the body changes the counter",
+       "LOCAL i\nFOR i := 1 TO 10\n ?? i\n i := i * 2\nNEXT\n?? '/', i", "1 3 7/ 15"},
+      {"limit and step read again at each test",
+       "LOCAL i, n := 3, s := 1\nFOR i := 1 TO n STEP s\n ?? i\n n := 6\n s := 2\nNEXT", "1 3 5"},
+      {"a fractional step gives the counter its decimals",
+       "LOCAL i\nFOR i := 1 TO 2 STEP 0.5\n ?? i\nNEXT\n?? STR(i, 6, 2)", "1 1.5 2.0 2.50"},
+      {"LOOP goes on with the step",
+       "LOCAL i\nFOR i := 1 TO 5\n IF i % 2 == 0\n  LOOP\n ENDIF\n ?? i\nNEXT", "1 3 5"},
+      {"a code block sees the counter",
+       "LOCAL i, b\nFOR i := 1 TO 3\n b := {|| i}\n ?? EVAL(b)\nNEXT\n?? EVAL(b)", "1 2 3 4"},
+      {"a limit that calls runs before the counter is read",
+       "LOCAL i\nFOR i := 1 TO F(@i)\n ?? i\nNEXT\nFUNCTION F(n)\nn := n + 1\nRETURN 4", "2 4"},
+      {"the body makes the counter a text", "LOCAL i\nFOR i := 1 TO 3\n i := 'a'\nNEXT",
+       "error: type mismatch: + (C, N) in T (t.prg:2)"},
+      {"a limit that is no number", "LOCAL i\nFOR i := 1 TO 'x'\nNEXT",
+       "error: type mismatch: FOR (N, C, N) in T (t.prg:2)"},
+      {"a counter that overflows", "LOCAL i\nFOR i := 1e308 TO 1.7e308 STEP 1e308\nNEXT",
+       "error: overflow: + (N, N) in T (t.prg:2)"},
+  });
+}
+
 TEST(Vm, PrivatePublicLocalAndStatic) {
   expect_cases({
       {"a private is seen by callees and goes on return",
