@@ -50,6 +50,8 @@ enum class OpCode : uint8_t {
   Not,         //
   Arith,       // a: Op (Add, Sub, Mul, Div, Mod, Power)
   Compare,     // a: Op (Eq, ExactEq, Ne, Lt, Le, Gt, Ge, Contains)
+  ArithConst,  // a: Op, b: constant (a number); Arith with the left operand on top
+  CmpConst,    // a: Op, b: constant (a number); Compare with the left operand on top
   And,         // both operands evaluated (full evaluation)
   Or,          //
   Jump,        // b: target

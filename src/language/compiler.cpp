@@ -695,6 +695,15 @@ class Compiler {
       return;
     }
     expr(l, true, depth + 1);
+    if (r.kind == ExprKind::Number && e.op != Op::And && e.op != Op::Or) {
+      // A number written on the right is taken from the constants by the
+      // operator itself (ARITHCONST, CMPCONST), without a push.
+      const bool arith = e.op == Op::Power || e.op == Op::Mul || e.op == Op::Div ||
+                         e.op == Op::Mod || e.op == Op::Add || e.op == Op::Sub;
+      emit(arith ? OpCode::ArithConst : OpCode::CmpConst, static_cast<uint8_t>(e.op),
+           constant(number_literal(r.number, r.decimals, r.digits)));
+      return;
+    }
     expr(r, true, depth + 1);
     switch (e.op) {
       case Op::And:

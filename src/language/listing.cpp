@@ -9,15 +9,15 @@ namespace kelter::language {
 
 const char* opcode_name(OpCode op) {
   static const char* const names[] = {
-      "NOP",       "LINE",      "PUSHNIL",   "PUSHTRUE",  "PUSHFALSE",  "PUSHCONST",  "POP",
-      "DUP",       "GETLOCAL",  "SETLOCAL",  "GETSTATIC", "SETSTATIC",  "GETUPVAL",   "SETUPVAL",
-      "GETMEMVAR", "SETMEMVAR", "REFLOCAL",  "REFSTATIC", "REFUPVAL",   "REFMEMVAR",  "MACROGET",
-      "MACROSET",  "MACROREF",  "INDEX",     "INDEXKEEP", "SETINDEX",   "ARRAY",      "DIM",
-      "BLOCK",     "NEG",       "PLUS",      "NOT",       "ARITH",      "COMPARE",    "AND",
-      "OR",        "JUMP",      "JUMPFALSE", "JUMPTRUE",  "ANDJUMP",    "ORJUMP",     "CALL",
-      "CALLMACRO", "RETURN",    "FORCHECK",  "FORTEST",   "FORSTEP",    "SEQBEGIN",   "SEQEND",
-      "PRIVATE",   "PUBLIC",    "PARAM",     "RELEASE",   "RELEASEALL", "STATICONCE", "PRINT",
-      "SHOWVALUE", "DIRECTIVE", "SET",       "QUIT",
+      "NOP",        "LINE",      "PUSHNIL",   "PUSHTRUE",  "PUSHFALSE", "PUSHCONST", "POP",
+      "DUP",        "GETLOCAL",  "SETLOCAL",  "GETSTATIC", "SETSTATIC", "GETUPVAL",  "SETUPVAL",
+      "GETMEMVAR",  "SETMEMVAR", "REFLOCAL",  "REFSTATIC", "REFUPVAL",  "REFMEMVAR", "MACROGET",
+      "MACROSET",   "MACROREF",  "INDEX",     "INDEXKEEP", "SETINDEX",  "ARRAY",     "DIM",
+      "BLOCK",      "NEG",       "PLUS",      "NOT",       "ARITH",     "COMPARE",   "ARITHCONST",
+      "CMPCONST",   "AND",       "OR",        "JUMP",      "JUMPFALSE", "JUMPTRUE",  "ANDJUMP",
+      "ORJUMP",     "CALL",      "CALLMACRO", "RETURN",    "FORCHECK",  "FORTEST",   "FORSTEP",
+      "SEQBEGIN",   "SEQEND",    "PRIVATE",   "PUBLIC",    "PARAM",     "RELEASE",   "RELEASEALL",
+      "STATICONCE", "PRINT",     "SHOWVALUE", "DIRECTIVE", "SET",       "QUIT",
   };
   const size_t i = static_cast<size_t>(op);
   return i < sizeof names / sizeof names[0] ? names[i] : "?";
@@ -107,6 +107,10 @@ std::string operands(const Proto& p, const Instr& in, const Interner& names) {
     case OpCode::Arith:
     case OpCode::Compare:
       return op_symbol(static_cast<Op>(in.a));
+    case OpCode::ArithConst:
+    case OpCode::CmpConst:
+      return std::string(op_symbol(static_cast<Op>(in.a))) + " " + std::to_string(b) + " " +
+             constant_text(p.consts[b]);
     case OpCode::Jump:
     case OpCode::JumpFalse:
     case OpCode::JumpTrue:

@@ -113,8 +113,8 @@ std::string whole_text(double t) {
   return buf;
 }
 
-// A whole-numbered array subscript within 1..length.
-size_t subscript(const Value& array, const Value& index) {
+// The checks of a subscript, each with its error; the index when it passes.
+[[gnu::noinline]] size_t checked_subscript(const Value& array, const Value& index) {
   if (array.kind != K::Array) Vm::fault("type mismatch: [] " + types({&array, &index}), "[]");
   if (index.kind != K::Numeric) Vm::fault("type mismatch: [] " + types({&array, &index}), "[]");
   const double t = std::trunc(index.num);
@@ -125,6 +125,18 @@ size_t subscript(const Value& array, const Value& index) {
               "[]");
   }
   return static_cast<size_t>(t) - 1;
+}
+
+// A whole-numbered array subscript within 1..length: the common case inline,
+// anything else through the checks that name its error.
+[[gnu::always_inline]] inline size_t subscript(const Value& array, const Value& index) {
+  // x >= 1 and x < n + 1 is trunc(x) within 1..n, without the call of trunc.
+  if (array.kind == K::Array && index.kind == K::Numeric) {
+    const double x = index.num;
+    if (x >= 1 && x < static_cast<double>(array.array->size()) + 1)
+      return static_cast<size_t>(x) - 1;
+  }
+  return checked_subscript(array, index);
 }
 
 std::string upper_name(std::string_view text) {
@@ -1012,6 +1024,38 @@ void Vm::loop(host::Value& result) {
                                 : compare(op, a, b, settings_, out);
         if (st != OpStatus::Ok) op_fault(st, op_symbol(op), {&a, &b});
         stack_.pop_back();
+        set_top(Value::logical(out));
+        break;
+      }
+      case OpCode::ArithConst: {
+        // Arith with the right operand a constant, the left one on top.
+        Var& left = stack_.back();
+        const Value& a = left.get();
+        const Value& b = fr->proto->consts[static_cast<size_t>(in.b)];
+        const Op op = static_cast<Op>(in.a);
+        if (a.kind == K::Numeric && b.kind == K::Numeric && !left.ref && plain(left.v)) {
+          const OpStatus st =
+              number_arithmetic(op, a.num, b.num, a.decimals, b.decimals, settings_, left.v);
+          if (st != OpStatus::Ok) op_fault(st, op_symbol(op), {&a, &b});
+          break;
+        }
+        Value out;
+        const OpStatus st = arithmetic(op, a, b, settings_, out);
+        if (st != OpStatus::Ok) op_fault(st, op_symbol(op), {&a, &b});
+        charge(limits_, out);
+        set_top(std::move(out));
+        break;
+      }
+      case OpCode::CmpConst: {
+        // Compare with the right operand a constant, the left one on top.
+        const Value& a = stack_.back().get();
+        const Value& b = fr->proto->consts[static_cast<size_t>(in.b)];
+        bool out = false;
+        const Op op = static_cast<Op>(in.a);
+        const OpStatus st = a.kind == K::Numeric && b.kind == K::Numeric
+                                ? number_compare(op, a.num, b.num, out)
+                                : compare(op, a, b, settings_, out);
+        if (st != OpStatus::Ok) op_fault(st, op_symbol(op), {&a, &b});
         set_top(Value::logical(out));
         break;
       }

@@ -49,7 +49,12 @@ class VarStack {
     ::new (static_cast<void*>(data_ + size_)) Var(std::move(v));
     ++size_;
   }
-  [[gnu::always_inline]] void pop_back() { data_[--size_].~Var(); }
+  // A slot without a cell, text, array or block has nothing to release: its
+  // destructor is skipped (the storage is simply reused).
+  [[gnu::always_inline]] void pop_back() {
+    Var& t = data_[--size_];
+    if (t.ref || t.v.text || t.v.array || t.v.block) t.~Var();
+  }
   void resize(size_t n) {
     while (size_ > n) pop_back();
     if (n > size_) {
