@@ -752,8 +752,13 @@ host::Value Vm::execute(size_t stop) {
 void Vm::loop(host::Value& result) {
   Frame* fr = &frames_.back();
   const Instr* code = fr->proto->code.data();
+  // The frame's pc in a register: stored back at each instruction (what the
+  // instruction sees in the frame is as before), read again whenever the
+  // frame changes.
+  uint32_t pc = fr->pc;
   for (;;) {
-    const Instr in = code[fr->pc++];
+    const Instr in = code[pc++];
+    fr->pc = pc;
     switch (in.op) {
       case OpCode::Nop:
         break;
@@ -856,6 +861,7 @@ void Vm::loop(host::Value& result) {
         push_frame(p, nullptr, 0, stack_.size());
         fr = &frames_.back();
         code = fr->proto->code.data();
+        pc = fr->pc;
         break;
       }
       case OpCode::MacroSet: {
@@ -1075,21 +1081,21 @@ void Vm::loop(host::Value& result) {
       case OpCode::Jump:
         // A jump back closes a loop: a loop without a line of its own
         // (DO WHILE .T. ... ENDDO) is stopped here.
-        if (static_cast<uint32_t>(in.b) < fr->pc) limits_.check_interrupt();
-        fr->pc = static_cast<uint32_t>(in.b);
+        if (static_cast<uint32_t>(in.b) < pc) limits_.check_interrupt();
+        pc = static_cast<uint32_t>(in.b);
         break;
       case OpCode::JumpFalse:
       case OpCode::JumpTrue: {
         const bool b = truth(stack_.back().get(), "condition");
         stack_.pop_back();
-        if (b == (in.op == OpCode::JumpTrue)) fr->pc = static_cast<uint32_t>(in.b);
+        if (b == (in.op == OpCode::JumpTrue)) pc = static_cast<uint32_t>(in.b);
         break;
       }
       case OpCode::AndJump:
       case OpCode::OrJump: {
         const bool b = truth(stack_.back().get(), in.op == OpCode::AndJump ? ".AND." : ".OR.");
         if (b == (in.op == OpCode::OrJump))
-          fr->pc = static_cast<uint32_t>(in.b);
+          pc = static_cast<uint32_t>(in.b);
         else
           stack_.pop_back();
         break;
@@ -1107,6 +1113,7 @@ void Vm::loop(host::Value& result) {
         call_symbol(sym, argc, ret);
         fr = &frames_.back();
         code = fr->proto->code.data();
+        pc = fr->pc;
         break;
       }
       case OpCode::Return: {
@@ -1124,6 +1131,7 @@ void Vm::loop(host::Value& result) {
         push(std::move(r));
         fr = &frames_.back();
         code = fr->proto->code.data();
+        pc = fr->pc;
         break;
       }
       case OpCode::ForCheck: {
@@ -1135,7 +1143,7 @@ void Vm::loop(host::Value& result) {
           fault("type mismatch: FOR " + types({&i, &limit, &step}), "FOR");
         const bool done = step.num >= 0 ? i.num > limit.num : i.num < limit.num;
         stack_.resize(top - 3);
-        if (done) fr->pc = static_cast<uint32_t>(in.b);
+        if (done) pc = static_cast<uint32_t>(in.b);
         break;
       }
       case OpCode::ForTest: {
@@ -1149,7 +1157,7 @@ void Vm::loop(host::Value& result) {
         const bool done = step.num >= 0 ? i.num > limit.num : i.num < limit.num;
         stack_.pop_back();
         stack_.pop_back();
-        if (done) fr->pc = static_cast<uint32_t>(in.b);
+        if (done) pc = static_cast<uint32_t>(in.b);
         break;
       }
       case OpCode::ForStep: {
@@ -1171,7 +1179,7 @@ void Vm::loop(host::Value& result) {
         }
         stack_.pop_back();
         limits_.check_interrupt();
-        fr->pc = static_cast<uint32_t>(in.b);
+        pc = static_cast<uint32_t>(in.b);
         break;
       }
       case OpCode::SeqBegin:
@@ -1245,7 +1253,7 @@ void Vm::loop(host::Value& result) {
       case OpCode::StaticOnce: {
         StaticStore& st = *fr->proto->statics;
         if (st.ready[in.c]) {
-          fr->pc = static_cast<uint32_t>(in.b);
+          pc = static_cast<uint32_t>(in.b);
         } else {
           st.ready[in.c] = true;
         }
@@ -1260,6 +1268,7 @@ void Vm::loop(host::Value& result) {
         if (hooks_.print) hooks_.print(v);
         fr = &frames_.back();
         code = fr->proto->code.data();
+        pc = fr->pc;
         break;
       }
       case OpCode::Directive:
@@ -1268,6 +1277,7 @@ void Vm::loop(host::Value& result) {
           hooks_.directive(text);
           fr = &frames_.back();
           code = fr->proto->code.data();
+          pc = fr->pc;
         }
         break;
       case OpCode::Set:
