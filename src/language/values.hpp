@@ -47,8 +47,18 @@ inline void set_number(host::Value& out, double v, unsigned decimals) {
 
 // The remainder of a / b (b not 0) with the dividend's sign, as fmod gives
 // it. Whole operands of up to 15 digits take the integer division, whose
-// remainder is the same number exactly; a zero keeps the dividend's sign.
+// remainder is the same number exactly (32 bits wide where they fit, the
+// faster division); a zero keeps the dividend's sign.
 inline double remainder_of(double a, double b) {
+  constexpr double kWhole32 = 2147483648.0;
+  if (std::fabs(a) < kWhole32 && std::fabs(b) < kWhole32) {
+    const auto ia = static_cast<int32_t>(a);
+    const auto ib = static_cast<int32_t>(b);
+    if (static_cast<double>(ia) == a && static_cast<double>(ib) == b && ib != 0) {
+      const auto r = static_cast<double>(ia % ib);
+      return r == 0 ? std::copysign(0.0, a) : r;
+    }
+  }
   constexpr double kWhole = 1e15;
   if (std::fabs(a) < kWhole && std::fabs(b) < kWhole) {
     const auto ia = static_cast<int64_t>(a);
