@@ -909,6 +909,21 @@ void Vm::loop(host::Value& result) {
         const size_t top = stack_.size();
         const size_t first = below ? top - n - 1 : top - n - 2;
         Value& value = stack_[below ? first - 1 : top - 1].get();
+        if (n == 1) {
+          // One subscript, a number, logical, date or NIL into such an
+          // element: its fields copied in place, no reference counted.
+          const Value& a = stack_[first].get();
+          const size_t at = subscript(a, stack_[first + 1].get());
+          Value& e = (*a.array)[at];
+          if (plain(value) && plain(e)) {
+            copy_plain(e, value);
+            Value kept;
+            if (keep) copy_plain(kept, e);
+            stack_.resize(below ? first - 1 : first);
+            if (keep) push(std::move(kept));
+            break;
+          }
+        }
         Value target = stack_[first].get();
         for (size_t i = 0; i + 1 < n; ++i) {
           const size_t at = subscript(target, stack_[first + 1 + i].get());
