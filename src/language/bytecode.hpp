@@ -63,9 +63,12 @@ enum class OpCode : uint8_t {
   CallMacro,   // a: arguments above the text naming the function
   Return,      // pops the value
   ForCheck,    // b: exit target; pops step, limit and counter
-  ForTest,     // c: the counter's local, b: exit target; pops step and limit
-  ForStep,     // c: the counter's local, b: the loop's test; pops the step, adds it to the
-               // counter and jumps
+  ForTest,     // c: the counter's local, b: exit target; pops step and limit (a = 1: takes
+               // them from the FORARGS after it)
+  ForArgs,     // a FORTEST's limit and step: c the limit's, b the step's constant, or local
+               // for a bit 0 (limit), bit 1 (step); skipped, never run
+  ForStep,     // c: the counter's local, b: the loop's test; pops the step (a = 1: takes it
+               // from the FORARGS two after b), adds it to the counter and jumps
   SeqBegin,    // b: the RECOVER code (which finds the BREAK value on the stack)
   SeqEnd,      //
   Private,     // b: symbol; a new private of the procedure (NIL)

@@ -491,6 +491,10 @@ class Compiler {
   // Reading the counter after the limit and step instead of before them
   // gives the same value, as nothing they do can change it.
   void local_for_loop(const Stmt& s, const Place& counter) {
+    const Expr* step_expr = s.exprs.size() > 2 ? s.exprs[2].get() : nullptr;
+    if (in_place_operand(s.exprs.at(1).get()) && in_place_operand(step_expr) &&
+        operands_for_loop(s, counter, step_expr))
+      return;
     const size_t top = here();
     emit(OpCode::Line);  // each test counts a step, whatever the body holds
     expr(*s.exprs.at(1), true, 0);
@@ -506,6 +510,62 @@ class Compiler {
     pr().code[next].c = static_cast<uint16_t>(counter.index);
     close_loop(here());
     patch(exit, here());
+  }
+  // A FOR limit or step that FORTEST and FORSTEP take where it is, without
+  // a push: a number written (a negative one too), or a local; no step is
+  // the number 1.
+  bool in_place_operand(const Expr* e) const {
+    if (e == nullptr || e->kind == ExprKind::Number) return true;
+    if (e->kind == ExprKind::Unary && e->op == Op::Neg && e->kids.size() == 1 && e->kids[0])
+      return e->kids[0]->kind == ExprKind::Number;
+    return e->kind == ExprKind::Var && !e->memvar && !fs_->proto->macro &&
+           fs_->locals.count(e->text) != 0;
+  }
+  // The FORARGS operand of an in-place limit or step: sets local and index.
+  void in_place_index(const Expr* e, bool& local, int32_t& index) {
+    local = false;
+    if (e == nullptr) {
+      index = constant(host::Value::number(1));
+    } else if (e->kind == ExprKind::Number) {
+      index = constant(number_literal(e->number, e->decimals, e->digits));
+    } else if (e->kind == ExprKind::Unary) {
+      // What NEG makes of the number at run time.
+      const Expr& k = *e->kids[0];
+      host::Value v;
+      negate(number_literal(k.number, k.decimals, k.digits), v);
+      index = constant(std::move(v));
+    } else {
+      local = true;
+      index = fs_->locals.at(e->text);
+    }
+  }
+  // The loop of local_for_loop with its limit and step in a FORARGS after
+  // the FORTEST: Line, FORTEST, FORARGS, the body, FORSTEP (which finds the
+  // step in the FORARGS two after the Line it jumps to). False when a
+  // limit's index does not fit the operand; nothing is emitted then.
+  bool operands_for_loop(const Stmt& s, const Place& counter, const Expr* step_expr) {
+    bool limit_local = false, step_local = false;
+    int32_t limit = 0, step_index = 0;
+    in_place_index(s.exprs.at(1).get(), limit_local, limit);
+    in_place_index(step_expr, step_local, step_index);
+    if (limit < 0 || limit > UINT16_MAX) return false;
+    const size_t top = here();
+    emit(OpCode::Line);  // each test counts a step, whatever the body holds
+    const size_t exit = emit(OpCode::ForTest, 1);
+    pr().code[exit].c = static_cast<uint16_t>(counter.index);
+    const size_t args =
+        emit(OpCode::ForArgs, static_cast<uint8_t>((limit_local ? 1 : 0) | (step_local ? 2 : 0)),
+             step_index);
+    pr().code[args].c = static_cast<uint16_t>(limit);
+    open_loop_unknown();
+    body(s.body);
+    fs_->line = s.pos.line;
+    fs_->loops.back().continue_at = here();
+    const size_t next = emit(OpCode::ForStep, 1, static_cast<int32_t>(top));
+    pr().code[next].c = static_cast<uint16_t>(counter.index);
+    close_loop(here());
+    patch(exit, here());
+    return true;
   }
   // Whether an expression reads values without calling, assigning or
   // compiling anything (and so cannot change a local).

@@ -9,15 +9,15 @@ namespace kelter::language {
 
 const char* opcode_name(OpCode op) {
   static const char* const names[] = {
-      "NOP",        "LINE",      "PUSHNIL",   "PUSHTRUE",  "PUSHFALSE", "PUSHCONST", "POP",
-      "DUP",        "GETLOCAL",  "SETLOCAL",  "GETSTATIC", "SETSTATIC", "GETUPVAL",  "SETUPVAL",
-      "GETMEMVAR",  "SETMEMVAR", "REFLOCAL",  "REFSTATIC", "REFUPVAL",  "REFMEMVAR", "MACROGET",
-      "MACROSET",   "MACROREF",  "INDEX",     "INDEXKEEP", "SETINDEX",  "ARRAY",     "DIM",
-      "BLOCK",      "NEG",       "PLUS",      "NOT",       "ARITH",     "COMPARE",   "ARITHCONST",
-      "CMPCONST",   "AND",       "OR",        "JUMP",      "JUMPFALSE", "JUMPTRUE",  "ANDJUMP",
-      "ORJUMP",     "CALL",      "CALLMACRO", "RETURN",    "FORCHECK",  "FORTEST",   "FORSTEP",
-      "SEQBEGIN",   "SEQEND",    "PRIVATE",   "PUBLIC",    "PARAM",     "RELEASE",   "RELEASEALL",
-      "STATICONCE", "PRINT",     "SHOWVALUE", "DIRECTIVE", "SET",       "QUIT",
+      "NOP",        "LINE",       "PUSHNIL",   "PUSHTRUE",  "PUSHFALSE", "PUSHCONST", "POP",
+      "DUP",        "GETLOCAL",   "SETLOCAL",  "GETSTATIC", "SETSTATIC", "GETUPVAL",  "SETUPVAL",
+      "GETMEMVAR",  "SETMEMVAR",  "REFLOCAL",  "REFSTATIC", "REFUPVAL",  "REFMEMVAR", "MACROGET",
+      "MACROSET",   "MACROREF",   "INDEX",     "INDEXKEEP", "SETINDEX",  "ARRAY",     "DIM",
+      "BLOCK",      "NEG",        "PLUS",      "NOT",       "ARITH",     "COMPARE",   "ARITHCONST",
+      "CMPCONST",   "AND",        "OR",        "JUMP",      "JUMPFALSE", "JUMPTRUE",  "ANDJUMP",
+      "ORJUMP",     "CALL",       "CALLMACRO", "RETURN",    "FORCHECK",  "FORTEST",   "FORARGS",
+      "FORSTEP",    "SEQBEGIN",   "SEQEND",    "PRIVATE",   "PUBLIC",    "PARAM",     "RELEASE",
+      "RELEASEALL", "STATICONCE", "PRINT",     "SHOWVALUE", "DIRECTIVE", "SET",       "QUIT",
   };
   const size_t i = static_cast<size_t>(op);
   return i < sizeof names / sizeof names[0] ? names[i] : "?";
@@ -76,7 +76,14 @@ std::string operands(const Proto& p, const Instr& in, const Interner& names) {
       return std::to_string(in.c) + " -> " + std::to_string(b);
     case OpCode::ForTest:
     case OpCode::ForStep:
-      return local(in.c) + " -> " + std::to_string(b);
+      return local(in.c) + " -> " + std::to_string(b) + (in.a != 0 ? " args" : "");
+    case OpCode::ForArgs: {
+      auto operand = [&](bool is_local, size_t i) {
+        return is_local ? "local " + local(i)
+                        : std::to_string(i) + " " + constant_text(p.consts[i]);
+      };
+      return "to " + operand((in.a & 1) != 0, in.c) + ", step " + operand((in.a & 2) != 0, b);
+    }
     case OpCode::GetUpval:
     case OpCode::SetUpval:
     case OpCode::RefUpval:

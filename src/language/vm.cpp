@@ -1163,6 +1163,21 @@ void Vm::loop(host::Value& result) {
       }
       case OpCode::ForTest: {
         // ForCheck with the counter read in its slot.
+        if (in.a != 0) {
+          // The limit and step where the FORARGS after it says.
+          const Instr& args = code[pc];
+          const Value& i = stack_[fr->base + in.c].get();
+          const Value& limit =
+              (args.a & 1) != 0 ? stack_[fr->base + args.c].get() : fr->proto->consts[args.c];
+          const Value& step = (args.a & 2) != 0
+                                  ? stack_[fr->base + static_cast<size_t>(args.b)].get()
+                                  : fr->proto->consts[static_cast<size_t>(args.b)];
+          if (i.kind != K::Numeric || limit.kind != K::Numeric || step.kind != K::Numeric)
+            fault("type mismatch: FOR " + types({&i, &limit, &step}), "FOR");
+          const bool done = step.num >= 0 ? i.num > limit.num : i.num < limit.num;
+          pc = done ? static_cast<uint32_t>(in.b) : pc + 1;
+          break;
+        }
         const size_t top = stack_.size();
         const Value& i = stack_[fr->base + in.c].get();
         const Value& limit = stack_[top - 2].get();
@@ -1179,7 +1194,14 @@ void Vm::loop(host::Value& result) {
         // counter := counter + step, then the jump back to the test: what
         // GetLocal, Arith +, SetLocal and Jump do, in the counter's slot.
         Value& i = stack_[fr->base + in.c].get();
-        const Value& step = stack_.back().get();
+        const Value* in_place = nullptr;
+        if (in.a != 0) {
+          // The step in the FORARGS two after the test it jumps to.
+          const Instr& args = code[static_cast<size_t>(in.b) + 2];
+          in_place = (args.a & 2) != 0 ? &stack_[fr->base + static_cast<size_t>(args.b)].get()
+                                       : &fr->proto->consts[static_cast<size_t>(args.b)];
+        }
+        const Value& step = in_place != nullptr ? *in_place : stack_.back().get();
         if (i.kind == K::Numeric && step.kind == K::Numeric && plain(i)) {
           const OpStatus st =
               number_arithmetic(Op::Add, i.num, step.num, i.decimals, step.decimals, settings_, i);
@@ -1192,11 +1214,13 @@ void Vm::loop(host::Value& result) {
           charge(limits_, out);
           store(limits_, i, std::move(out));
         }
-        stack_.pop_back();
+        if (in.a == 0) stack_.pop_back();
         limits_.check_interrupt();
         pc = static_cast<uint32_t>(in.b);
         break;
       }
+      case OpCode::ForArgs:
+        break;
       case OpCode::SeqBegin:
         handlers_.push_back({frames_.size() - 1, stack_.size(), static_cast<uint32_t>(in.b)});
         break;
