@@ -52,6 +52,8 @@ enum class OpCode : uint8_t {
   Compare,     // a: Op (Eq, ExactEq, Ne, Lt, Le, Gt, Ge, Contains)
   ArithConst,  // a: Op, b: constant (a number); Arith with the left operand on top
   CmpConst,    // a: Op, b: constant (a number); Compare with the left operand on top
+  ArithLocal,  // a: Op, b: slot; Arith with the local as right operand, the left on top
+  CmpLocal,    // a: Op, b: slot; Compare with the local as right operand, the left on top
   And,         // both operands evaluated (full evaluation)
   Or,          //
   Jump,        // b: target

@@ -748,18 +748,30 @@ class Compiler {
       expr(l, true, depth + 1);
       const size_t j = emit(e.op == Op::And ? OpCode::AndJump : OpCode::OrJump);
       expr(r, true, depth + 1);
-      // The right side must be logical too: Not twice checks it cheaply.
-      emit(OpCode::Not);
-      emit(OpCode::Not);
+      // The right side must be logical too: Not twice checks it cheaply; a
+      // comparison, .NOT., .AND. and .OR. give a logical or an error
+      // already.
+      if (!gives_logical(r)) {
+        emit(OpCode::Not);
+        emit(OpCode::Not);
+      }
       patch(j, here());
       return;
     }
     expr(l, true, depth + 1);
+    const bool arith = e.op == Op::Power || e.op == Op::Mul || e.op == Op::Div || e.op == Op::Mod ||
+                       e.op == Op::Add || e.op == Op::Sub;
+    if (r.kind == ExprKind::Var && !r.memvar && !pr().macro && fs_->locals.count(r.text) != 0 &&
+        e.op != Op::And && e.op != Op::Or) {
+      // A local on the right is read in its slot by the operator itself
+      // (ARITHLOCAL, CMPLOCAL), without a push.
+      emit(arith ? OpCode::ArithLocal : OpCode::CmpLocal, static_cast<uint8_t>(e.op),
+           fs_->locals.at(r.text));
+      return;
+    }
     if (r.kind == ExprKind::Number && e.op != Op::And && e.op != Op::Or) {
       // A number written on the right is taken from the constants by the
       // operator itself (ARITHCONST, CMPCONST), without a push.
-      const bool arith = e.op == Op::Power || e.op == Op::Mul || e.op == Op::Div ||
-                         e.op == Op::Mod || e.op == Op::Add || e.op == Op::Sub;
       emit(arith ? OpCode::ArithConst : OpCode::CmpConst, static_cast<uint8_t>(e.op),
            constant(number_literal(r.number, r.decimals, r.digits)));
       return;
@@ -783,6 +795,29 @@ class Compiler {
       default:
         emit(OpCode::Compare, static_cast<uint8_t>(e.op));
         return;
+    }
+  }
+
+  // Whether an expression's value is a logical whenever it has one: a
+  // comparison, .NOT., .AND., .OR. or a logical written.
+  static bool gives_logical(const Expr& e) {
+    if (e.kind == ExprKind::Logical) return true;
+    if (e.kind == ExprKind::Unary) return e.op == Op::Not;
+    if (e.kind != ExprKind::Binary) return false;
+    switch (e.op) {
+      case Op::Eq:
+      case Op::ExactEq:
+      case Op::Ne:
+      case Op::Lt:
+      case Op::Le:
+      case Op::Gt:
+      case Op::Ge:
+      case Op::Contains:
+      case Op::And:
+      case Op::Or:
+        return true;
+      default:
+        return false;
     }
   }
 

@@ -1048,11 +1048,15 @@ void Vm::loop(host::Value& result) {
         set_top(Value::logical(out));
         break;
       }
-      case OpCode::ArithConst: {
-        // Arith with the right operand a constant, the left one on top.
+      case OpCode::ArithConst:
+      case OpCode::ArithLocal: {
+        // Arith with the right operand a constant or a local, the left one on
+        // top.
         Var& left = stack_.back();
         const Value& a = left.get();
-        const Value& b = fr->proto->consts[static_cast<size_t>(in.b)];
+        const Value& b = in.op == OpCode::ArithConst || in.op == OpCode::CmpConst
+                             ? fr->proto->consts[static_cast<size_t>(in.b)]
+                             : stack_[fr->base + static_cast<size_t>(in.b)].get();
         const Op op = static_cast<Op>(in.a);
         if (a.kind == K::Numeric && b.kind == K::Numeric && !left.ref && plain(left.v)) {
           const OpStatus st =
@@ -1067,10 +1071,14 @@ void Vm::loop(host::Value& result) {
         set_top(std::move(out));
         break;
       }
-      case OpCode::CmpConst: {
-        // Compare with the right operand a constant, the left one on top.
+      case OpCode::CmpConst:
+      case OpCode::CmpLocal: {
+        // Compare with the right operand a constant or a local, the left one on
+        // top.
         const Value& a = stack_.back().get();
-        const Value& b = fr->proto->consts[static_cast<size_t>(in.b)];
+        const Value& b = in.op == OpCode::ArithConst || in.op == OpCode::CmpConst
+                             ? fr->proto->consts[static_cast<size_t>(in.b)]
+                             : stack_[fr->base + static_cast<size_t>(in.b)].get();
         bool out = false;
         const Op op = static_cast<Op>(in.a);
         const OpStatus st = a.kind == K::Numeric && b.kind == K::Numeric
