@@ -105,6 +105,31 @@ TEST(Vm, ForLoopsOverALocal) {
   });
 }
 
+// An operator takes a local or a number written on its right where it is:
+// texts, dates, a local a block shares, and the errors name the same types.
+TEST(Vm, OperatorsWithALocalOrANumberOnTheRight) {
+  expect_cases({
+      {"texts, dates and numbers",
+       "LOCAL t := 'ab ', d := CTOD('01/02/2020'), n := 3\n?? 'x' + t, 'x ' - t, d - n, d - 1, "
+       "STR(7.5 % n, 5, 1), STR(n * 0.25)",
+       "xab xab 12/30/19 01/01/20 1.5 0.75"},
+      {"comparisons", "LOCAL t := 'ab', n := 3\n?? 'abc' = t, 'a' $ t, 2 < n, n >= 3, 'ab' == t",
+       ".T. .T. .T. .T. .T."},
+      {"a local a code block shares",
+       "LOCAL n := 1, b := {|| n := n + 1}\nEVAL(b)\n?? 10 + n, 10 > n, n + 1 > n", "12 .T. .T."},
+      {"the left side changes the local first", "LOCAL n := 1\n?? (n := 5) + n, (n := 2) * 10",
+       "10 20"},
+      {"a text local on the right", "LOCAL t := 'a'\n?? 1 + t",
+       "error: type mismatch: + (N, C) in T (t.prg:2)"},
+      {"a NIL local in a comparison", "LOCAL n\n?? 1 < n",
+       "error: type mismatch: < (N, U) in T (t.prg:2)"},
+      {"a right side of .AND. that is no logical", "LOCAL n := 1\n?? .T. .AND. n",
+       "error: type mismatch: .NOT. (N) in T (t.prg:2)"},
+      {"a number written on the right of a text", "?? 'a' * 2",
+       "error: type mismatch: * (C, N) in T (t.prg:1)"},
+  });
+}
+
 TEST(Vm, PrivatePublicLocalAndStatic) {
   expect_cases({
       {"a private is seen by callees and goes on return",
