@@ -40,6 +40,7 @@ enum class OpCode : uint8_t {
   MacroRef,    // pops a text naming a variable, pushes a reference to it
   Index,       // a: subscripts; pops them and the array, pushes the element
   IndexKeep,   // a: subscripts; as Index, leaving the array and subscripts below the element
+  IndexLocal,  // c: the array's local, b: the subscript's local; pushes the element
   SetIndex,    // a: subscripts; pops the value, the subscripts and the array; b bit 0: the
                // value stays, bit 1: the value lies below the array (STORE)
   Array,       // b: elements; pops them, pushes a new array

@@ -700,10 +700,19 @@ class Compiler {
         macro_text(e, depth + 1);
         emit(OpCode::MacroGet);
         return;
-      case ExprKind::Index:
+      case ExprKind::Index: {
+        if (e.kids.size() == 2 && local_var(e.kids[0].get()) && local_var(e.kids[1].get())) {
+          // a[i] of two locals: read in their slots (INDEXLOCAL), without pushes.
+          guard(depth + 1, *e.kids[0]);
+          guard(depth + 1, *e.kids[1]);
+          const size_t at = emit(OpCode::IndexLocal, 0, fs_->locals.at(e.kids[1]->text));
+          pr().code[at].c = fs_->locals.at(e.kids[0]->text);
+          return;
+        }
         for (const ExprPtr& k : e.kids) expr(*k, true, depth + 1);
         emit(OpCode::Index, subscripts(e));
         return;
+      }
       case ExprKind::Call:
         call(e, depth);
         return;
@@ -796,6 +805,13 @@ class Compiler {
         emit(OpCode::Compare, static_cast<uint8_t>(e.op));
         return;
     }
+  }
+
+  // Whether an expression is a local of the Proto being compiled (read as
+  // GETLOCAL would).
+  bool local_var(const Expr* e) const {
+    return e != nullptr && e->kind == ExprKind::Var && !e->memvar && !fs_->proto->macro &&
+           fs_->locals.count(e->text) != 0;
   }
 
   // Whether an expression's value is a logical whenever it has one: a

@@ -9,16 +9,16 @@ namespace kelter::language {
 
 const char* opcode_name(OpCode op) {
   static const char* const names[] = {
-      "NOP",       "LINE",       "PUSHNIL",    "PUSHTRUE",   "PUSHFALSE", "PUSHCONST", "POP",
-      "DUP",       "GETLOCAL",   "SETLOCAL",   "GETSTATIC",  "SETSTATIC", "GETUPVAL",  "SETUPVAL",
-      "GETMEMVAR", "SETMEMVAR",  "REFLOCAL",   "REFSTATIC",  "REFUPVAL",  "REFMEMVAR", "MACROGET",
-      "MACROSET",  "MACROREF",   "INDEX",      "INDEXKEEP",  "SETINDEX",  "ARRAY",     "DIM",
-      "BLOCK",     "NEG",        "PLUS",       "NOT",        "ARITH",     "COMPARE",   "ARITHCONST",
-      "CMPCONST",  "ARITHLOCAL", "CMPLOCAL",   "AND",        "OR",        "JUMP",      "JUMPFALSE",
-      "JUMPTRUE",  "ANDJUMP",    "ORJUMP",     "CALL",       "CALLMACRO", "RETURN",    "FORCHECK",
-      "FORTEST",   "FORARGS",    "FORSTEP",    "SEQBEGIN",   "SEQEND",    "PRIVATE",   "PUBLIC",
-      "PARAM",     "RELEASE",    "RELEASEALL", "STATICONCE", "PRINT",     "SHOWVALUE", "DIRECTIVE",
-      "SET",       "QUIT",
+      "NOP",        "LINE",      "PUSHNIL",    "PUSHTRUE",   "PUSHFALSE",  "PUSHCONST", "POP",
+      "DUP",        "GETLOCAL",  "SETLOCAL",   "GETSTATIC",  "SETSTATIC",  "GETUPVAL",  "SETUPVAL",
+      "GETMEMVAR",  "SETMEMVAR", "REFLOCAL",   "REFSTATIC",  "REFUPVAL",   "REFMEMVAR", "MACROGET",
+      "MACROSET",   "MACROREF",  "INDEX",      "INDEXKEEP",  "INDEXLOCAL", "SETINDEX",  "ARRAY",
+      "DIM",        "BLOCK",     "NEG",        "PLUS",       "NOT",        "ARITH",     "COMPARE",
+      "ARITHCONST", "CMPCONST",  "ARITHLOCAL", "CMPLOCAL",   "AND",        "OR",        "JUMP",
+      "JUMPFALSE",  "JUMPTRUE",  "ANDJUMP",    "ORJUMP",     "CALL",       "CALLMACRO", "RETURN",
+      "FORCHECK",   "FORTEST",   "FORARGS",    "FORSTEP",    "SEQBEGIN",   "SEQEND",    "PRIVATE",
+      "PUBLIC",     "PARAM",     "RELEASE",    "RELEASEALL", "STATICONCE", "PRINT",     "SHOWVALUE",
+      "DIRECTIVE",  "SET",       "QUIT",
   };
   const size_t i = static_cast<size_t>(op);
   return i < sizeof names / sizeof names[0] ? names[i] : "?";
@@ -115,6 +115,8 @@ std::string operands(const Proto& p, const Instr& in, const Interner& names) {
     case OpCode::Arith:
     case OpCode::Compare:
       return op_symbol(static_cast<Op>(in.a));
+    case OpCode::IndexLocal:
+      return local(in.c) + " [" + local(b) + "]";
     case OpCode::ArithLocal:
     case OpCode::CmpLocal:
       return std::string(op_symbol(static_cast<Op>(in.a))) + " " + local(b);

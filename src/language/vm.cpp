@@ -902,6 +902,20 @@ void Vm::loop(host::Value& result) {
         push(std::move(v));
         break;
       }
+      case OpCode::IndexLocal: {
+        // Index of one subscript with the array and the subscript read in
+        // their slots; the element copied out before the push may move them.
+        const Value& a = stack_[fr->base + in.c].get();
+        const size_t at = subscript(a, stack_[fr->base + static_cast<size_t>(in.b)].get());
+        const Value& e = (*a.array)[at];
+        Value v;
+        if (plain(e))
+          copy_plain(v, e);
+        else
+          v = e;
+        push(std::move(v));
+        break;
+      }
       case OpCode::SetIndex: {
         const size_t n = in.a;
         const bool keep = (in.b & 1) != 0;

@@ -105,10 +105,19 @@ TEST(Vm, ForLoopsOverALocal) {
   });
 }
 
-// An operator takes a local or a number written on its right where it is:
-// texts, dates, a local a block shares, and the errors name the same types.
+// An operator takes a local or a number written on its right where it is,
+// and a[i] of two locals reads both in their slots: texts, dates, a local a
+// block shares, and the errors name the same types.
 TEST(Vm, OperatorsWithALocalOrANumberOnTheRight) {
   expect_cases({
+      {"an element of two locals",
+       "LOCAL a := {'x', {1, 2}, 3}, i := 1, b\n?? a[i] + 'y'\ni := 2\nb := a[i]\nb[1] := 9\n"
+       "?? a[2][1], LEN(a[i])",
+       "xy 9 2"},
+      {"a subscript of two locals out of bounds", "LOCAL a := {1}, i := 1.5 * 2\n?? a[i]",
+       "error: array index out of bounds: index 3, length 1 in T (t.prg:2)"},
+      {"a local that is no array", "LOCAL a := 1, i := 1\n?? a[i]",
+       "error: type mismatch: [] (N, N) in T (t.prg:2)"},
       {"texts, dates and numbers",
        "LOCAL t := 'ab ', d := CTOD('01/02/2020'), n := 3\n?? 'x' + t, 'x ' - t, d - n, d - 1, "
        "STR(7.5 % n, 5, 1), STR(n * 0.25)",
