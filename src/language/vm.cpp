@@ -327,7 +327,15 @@ void Vm::push_frame(const std::shared_ptr<Proto>& proto, std::shared_ptr<const C
     while (st.cells.size() < st.names.size()) st.cells.push_back(cells_.make());
     st.ready.resize(st.names.size(), false);
   }
-  Frame f;
+  uint64_t level = 0;
+  if (proto->script)
+    level = 0;
+  else if (proto->macro)
+    level = current_level();
+  else
+    level = ++serial_;
+  // The frame is made in its place in the vector, without a move.
+  Frame& f = frames_.emplace_back();
   f.proto = proto;
   f.closure = std::move(closure);
   f.base = base;
@@ -336,13 +344,7 @@ void Vm::push_frame(const std::shared_ptr<Proto>& proto, std::shared_ptr<const C
   f.extra = static_cast<uint16_t>(std::min<size_t>(extra, UINT16_MAX));
   f.privates = private_log_.size();
   f.handlers = handlers_.size();
-  if (proto->script)
-    f.level = 0;
-  else if (proto->macro)
-    f.level = current_level();
-  else
-    f.level = ++serial_;
-  frames_.push_back(std::move(f));
+  f.level = level;
 }
 
 // A frame's privates go (a macro's and a script's stay with their caller),
@@ -1154,7 +1156,11 @@ void Vm::loop(host::Value& result) {
         break;
       }
       case OpCode::Return: {
-        Value r = std::move(stack_.back().get());
+        Value r;
+        if (Value& top = stack_.back().get(); plain(top))
+          copy_plain(r, top);
+        else
+          r = std::move(top);
         Frame& f = frames_.back();
         const bool boundary = f.boundary;
         const size_t ret = f.ret;
