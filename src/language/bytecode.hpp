@@ -40,6 +40,7 @@ enum class OpCode : uint8_t {
   MacroRef,    // pops a text naming a variable, pushes a reference to it
   Index,       // a: subscripts; pops them and the array, pushes the element
   IndexKeep,   // a: subscripts; as Index, leaving the array and subscripts below the element
+  IndexLocal,  // c: the array's local, b: the subscript's local; pushes the element
   SetIndex,    // a: subscripts; pops the value, the subscripts and the array; b bit 0: the
                // value stays, bit 1: the value lies below the array (STORE)
   Array,       // b: elements; pops them, pushes a new array
@@ -50,6 +51,10 @@ enum class OpCode : uint8_t {
   Not,         //
   Arith,       // a: Op (Add, Sub, Mul, Div, Mod, Power)
   Compare,     // a: Op (Eq, ExactEq, Ne, Lt, Le, Gt, Ge, Contains)
+  ArithConst,  // a: Op, b: constant (a number); Arith with the left operand on top
+  CmpConst,    // a: Op, b: constant (a number); Compare with the left operand on top
+  ArithLocal,  // a: Op, b: slot; Arith with the local as right operand, the left on top
+  CmpLocal,    // a: Op, b: slot; Compare with the local as right operand, the left on top
   And,         // both operands evaluated (full evaluation)
   Or,          //
   Jump,        // b: target
@@ -61,6 +66,12 @@ enum class OpCode : uint8_t {
   CallMacro,   // a: arguments above the text naming the function
   Return,      // pops the value
   ForCheck,    // b: exit target; pops step, limit and counter
+  ForTest,     // c: the counter's local, b: exit target; pops step and limit (a = 1: takes
+               // them from the FORARGS after it)
+  ForArgs,     // a FORTEST's limit and step: c the limit's, b the step's constant, or local
+               // for a bit 0 (limit), bit 1 (step); skipped, never run
+  ForStep,     // c: the counter's local, b: the loop's test; pops the step (a = 1: takes it
+               // from the FORARGS two after b), adds it to the counter and jumps
   SeqBegin,    // b: the RECOVER code (which finds the BREAK value on the stack)
   SeqEnd,      //
   Private,     // b: symbol; a new private of the procedure (NIL)

@@ -4,6 +4,7 @@
 // name is a memvar resolved at run time.
 #include "language/compiler.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <set>
@@ -462,6 +463,11 @@ class Compiler {
     const Place counter = place(s.decls.at(0).name, false);
     expr(*s.exprs.at(0), true, 0);
     set(counter);
+    if (counter.where == Where::Local && reads_only(*s.exprs.at(1)) &&
+        (s.exprs.size() < 3 || !s.exprs[2] || reads_only(*s.exprs[2]))) {
+      local_for_loop(s, counter);
+      return;
+    }
     const size_t top = here();
     emit(OpCode::Line);  // each test counts a step, whatever the body holds
     get(counter);
@@ -479,6 +485,107 @@ class Compiler {
     emit(OpCode::Jump, 0, static_cast<int32_t>(top));
     close_loop(here());
     patch(exit, here());
+  }
+  // A FOR loop over a local whose limit and step only read values: the test
+  // and the step read and write the counter in its slot (FORTEST, FORSTEP).
+  // Reading the counter after the limit and step instead of before them
+  // gives the same value, as nothing they do can change it.
+  void local_for_loop(const Stmt& s, const Place& counter) {
+    const Expr* step_expr = s.exprs.size() > 2 ? s.exprs[2].get() : nullptr;
+    if (in_place_operand(s.exprs.at(1).get()) && in_place_operand(step_expr) &&
+        operands_for_loop(s, counter, step_expr))
+      return;
+    const size_t top = here();
+    emit(OpCode::Line);  // each test counts a step, whatever the body holds
+    expr(*s.exprs.at(1), true, 0);
+    step(s);
+    const size_t exit = emit(OpCode::ForTest);
+    pr().code[exit].c = static_cast<uint16_t>(counter.index);
+    open_loop_unknown();
+    body(s.body);
+    fs_->line = s.pos.line;
+    fs_->loops.back().continue_at = here();
+    step(s);
+    const size_t next = emit(OpCode::ForStep, 0, static_cast<int32_t>(top));
+    pr().code[next].c = static_cast<uint16_t>(counter.index);
+    close_loop(here());
+    patch(exit, here());
+  }
+  // A FOR limit or step that FORTEST and FORSTEP take where it is, without
+  // a push: a number written (a negative one too), or a local; no step is
+  // the number 1.
+  bool in_place_operand(const Expr* e) const {
+    if (e == nullptr || e->kind == ExprKind::Number) return true;
+    if (e->kind == ExprKind::Unary && e->op == Op::Neg && e->kids.size() == 1 && e->kids[0])
+      return e->kids[0]->kind == ExprKind::Number;
+    return e->kind == ExprKind::Var && !e->memvar && !fs_->proto->macro &&
+           fs_->locals.count(e->text) != 0;
+  }
+  // The FORARGS operand of an in-place limit or step: sets local and index.
+  void in_place_index(const Expr* e, bool& local, int32_t& index) {
+    local = false;
+    if (e == nullptr) {
+      index = constant(host::Value::number(1));
+    } else if (e->kind == ExprKind::Number) {
+      index = constant(number_literal(e->number, e->decimals, e->digits));
+    } else if (e->kind == ExprKind::Unary) {
+      // What NEG makes of the number at run time.
+      const Expr& k = *e->kids[0];
+      host::Value v;
+      negate(number_literal(k.number, k.decimals, k.digits), v);
+      index = constant(std::move(v));
+    } else {
+      local = true;
+      index = fs_->locals.at(e->text);
+    }
+  }
+  // The loop of local_for_loop with its limit and step in a FORARGS after
+  // the FORTEST: Line, FORTEST, FORARGS, the body, FORSTEP (which finds the
+  // step in the FORARGS two after the Line it jumps to). False when a
+  // limit's index does not fit the operand; nothing is emitted then.
+  bool operands_for_loop(const Stmt& s, const Place& counter, const Expr* step_expr) {
+    bool limit_local = false, step_local = false;
+    int32_t limit = 0, step_index = 0;
+    in_place_index(s.exprs.at(1).get(), limit_local, limit);
+    in_place_index(step_expr, step_local, step_index);
+    if (limit < 0 || limit > UINT16_MAX) return false;
+    const size_t top = here();
+    emit(OpCode::Line);  // each test counts a step, whatever the body holds
+    const size_t exit = emit(OpCode::ForTest, 1);
+    pr().code[exit].c = static_cast<uint16_t>(counter.index);
+    const size_t args =
+        emit(OpCode::ForArgs, static_cast<uint8_t>((limit_local ? 1 : 0) | (step_local ? 2 : 0)),
+             step_index);
+    pr().code[args].c = static_cast<uint16_t>(limit);
+    open_loop_unknown();
+    body(s.body);
+    fs_->line = s.pos.line;
+    fs_->loops.back().continue_at = here();
+    const size_t next = emit(OpCode::ForStep, 1, static_cast<int32_t>(top));
+    pr().code[next].c = static_cast<uint16_t>(counter.index);
+    close_loop(here());
+    patch(exit, here());
+    return true;
+  }
+  // Whether an expression reads values without calling, assigning or
+  // compiling anything (and so cannot change a local).
+  static bool reads_only(const Expr& e) {
+    switch (e.kind) {
+      case ExprKind::Number:
+      case ExprKind::String:
+      case ExprKind::Logical:
+      case ExprKind::Nil:
+      case ExprKind::Var:
+        return true;
+      case ExprKind::Index:
+      case ExprKind::Unary:
+      case ExprKind::Binary:
+      case ExprKind::Array:
+        return std::all_of(e.kids.begin(), e.kids.end(),
+                           [](const ExprPtr& k) { return k && reads_only(*k); });
+      default:
+        return false;
+    }
   }
   void step(const Stmt& s) {
     if (s.exprs.size() > 2 && s.exprs[2])
@@ -593,10 +700,19 @@ class Compiler {
         macro_text(e, depth + 1);
         emit(OpCode::MacroGet);
         return;
-      case ExprKind::Index:
+      case ExprKind::Index: {
+        if (e.kids.size() == 2 && local_var(e.kids[0].get()) && local_var(e.kids[1].get())) {
+          // a[i] of two locals: read in their slots (INDEXLOCAL), without pushes.
+          guard(depth + 1, *e.kids[0]);
+          guard(depth + 1, *e.kids[1]);
+          const size_t at = emit(OpCode::IndexLocal, 0, fs_->locals.at(e.kids[1]->text));
+          pr().code[at].c = fs_->locals.at(e.kids[0]->text);
+          return;
+        }
         for (const ExprPtr& k : e.kids) expr(*k, true, depth + 1);
         emit(OpCode::Index, subscripts(e));
         return;
+      }
       case ExprKind::Call:
         call(e, depth);
         return;
@@ -641,13 +757,34 @@ class Compiler {
       expr(l, true, depth + 1);
       const size_t j = emit(e.op == Op::And ? OpCode::AndJump : OpCode::OrJump);
       expr(r, true, depth + 1);
-      // The right side must be logical too: Not twice checks it cheaply.
-      emit(OpCode::Not);
-      emit(OpCode::Not);
+      // The right side must be logical too: Not twice checks it cheaply; a
+      // comparison, .NOT., .AND. and .OR. give a logical or an error
+      // already.
+      if (!gives_logical(r)) {
+        emit(OpCode::Not);
+        emit(OpCode::Not);
+      }
       patch(j, here());
       return;
     }
     expr(l, true, depth + 1);
+    const bool arith = e.op == Op::Power || e.op == Op::Mul || e.op == Op::Div || e.op == Op::Mod ||
+                       e.op == Op::Add || e.op == Op::Sub;
+    if (r.kind == ExprKind::Var && !r.memvar && !pr().macro && fs_->locals.count(r.text) != 0 &&
+        e.op != Op::And && e.op != Op::Or) {
+      // A local on the right is read in its slot by the operator itself
+      // (ARITHLOCAL, CMPLOCAL), without a push.
+      emit(arith ? OpCode::ArithLocal : OpCode::CmpLocal, static_cast<uint8_t>(e.op),
+           fs_->locals.at(r.text));
+      return;
+    }
+    if (r.kind == ExprKind::Number && e.op != Op::And && e.op != Op::Or) {
+      // A number written on the right is taken from the constants by the
+      // operator itself (ARITHCONST, CMPCONST), without a push.
+      emit(arith ? OpCode::ArithConst : OpCode::CmpConst, static_cast<uint8_t>(e.op),
+           constant(number_literal(r.number, r.decimals, r.digits)));
+      return;
+    }
     expr(r, true, depth + 1);
     switch (e.op) {
       case Op::And:
@@ -667,6 +804,36 @@ class Compiler {
       default:
         emit(OpCode::Compare, static_cast<uint8_t>(e.op));
         return;
+    }
+  }
+
+  // Whether an expression is a local of the Proto being compiled (read as
+  // GETLOCAL would).
+  bool local_var(const Expr* e) const {
+    return e != nullptr && e->kind == ExprKind::Var && !e->memvar && !fs_->proto->macro &&
+           fs_->locals.count(e->text) != 0;
+  }
+
+  // Whether an expression's value is a logical whenever it has one: a
+  // comparison, .NOT., .AND., .OR. or a logical written.
+  static bool gives_logical(const Expr& e) {
+    if (e.kind == ExprKind::Logical) return true;
+    if (e.kind == ExprKind::Unary) return e.op == Op::Not;
+    if (e.kind != ExprKind::Binary) return false;
+    switch (e.op) {
+      case Op::Eq:
+      case Op::ExactEq:
+      case Op::Ne:
+      case Op::Lt:
+      case Op::Le:
+      case Op::Gt:
+      case Op::Ge:
+      case Op::Contains:
+      case Op::And:
+      case Op::Or:
+        return true;
+      default:
+        return false;
     }
   }
 

@@ -9,15 +9,16 @@ namespace kelter::language {
 
 const char* opcode_name(OpCode op) {
   static const char* const names[] = {
-      "NOP",       "LINE",      "PUSHNIL",    "PUSHTRUE",   "PUSHFALSE", "PUSHCONST", "POP",
-      "DUP",       "GETLOCAL",  "SETLOCAL",   "GETSTATIC",  "SETSTATIC", "GETUPVAL",  "SETUPVAL",
-      "GETMEMVAR", "SETMEMVAR", "REFLOCAL",   "REFSTATIC",  "REFUPVAL",  "REFMEMVAR", "MACROGET",
-      "MACROSET",  "MACROREF",  "INDEX",      "INDEXKEEP",  "SETINDEX",  "ARRAY",     "DIM",
-      "BLOCK",     "NEG",       "PLUS",       "NOT",        "ARITH",     "COMPARE",   "AND",
-      "OR",        "JUMP",      "JUMPFALSE",  "JUMPTRUE",   "ANDJUMP",   "ORJUMP",    "CALL",
-      "CALLMACRO", "RETURN",    "FORCHECK",   "SEQBEGIN",   "SEQEND",    "PRIVATE",   "PUBLIC",
-      "PARAM",     "RELEASE",   "RELEASEALL", "STATICONCE", "PRINT",     "SHOWVALUE", "DIRECTIVE",
-      "SET",       "QUIT",
+      "NOP",        "LINE",      "PUSHNIL",    "PUSHTRUE",   "PUSHFALSE",  "PUSHCONST", "POP",
+      "DUP",        "GETLOCAL",  "SETLOCAL",   "GETSTATIC",  "SETSTATIC",  "GETUPVAL",  "SETUPVAL",
+      "GETMEMVAR",  "SETMEMVAR", "REFLOCAL",   "REFSTATIC",  "REFUPVAL",   "REFMEMVAR", "MACROGET",
+      "MACROSET",   "MACROREF",  "INDEX",      "INDEXKEEP",  "INDEXLOCAL", "SETINDEX",  "ARRAY",
+      "DIM",        "BLOCK",     "NEG",        "PLUS",       "NOT",        "ARITH",     "COMPARE",
+      "ARITHCONST", "CMPCONST",  "ARITHLOCAL", "CMPLOCAL",   "AND",        "OR",        "JUMP",
+      "JUMPFALSE",  "JUMPTRUE",  "ANDJUMP",    "ORJUMP",     "CALL",       "CALLMACRO", "RETURN",
+      "FORCHECK",   "FORTEST",   "FORARGS",    "FORSTEP",    "SEQBEGIN",   "SEQEND",    "PRIVATE",
+      "PUBLIC",     "PARAM",     "RELEASE",    "RELEASEALL", "STATICONCE", "PRINT",     "SHOWVALUE",
+      "DIRECTIVE",  "SET",       "QUIT",
   };
   const size_t i = static_cast<size_t>(op);
   return i < sizeof names / sizeof names[0] ? names[i] : "?";
@@ -74,6 +75,16 @@ std::string operands(const Proto& p, const Instr& in, const Interner& names) {
       return std::to_string(b) + (b < p.statics->names.size() ? " " + p.statics->names[b] : "");
     case OpCode::StaticOnce:
       return std::to_string(in.c) + " -> " + std::to_string(b);
+    case OpCode::ForTest:
+    case OpCode::ForStep:
+      return local(in.c) + " -> " + std::to_string(b) + (in.a != 0 ? " args" : "");
+    case OpCode::ForArgs: {
+      auto operand = [&](bool is_local, size_t i) {
+        return is_local ? "local " + local(i)
+                        : std::to_string(i) + " " + constant_text(p.consts[i]);
+      };
+      return "to " + operand((in.a & 1) != 0, in.c) + ", step " + operand((in.a & 2) != 0, b);
+    }
     case OpCode::GetUpval:
     case OpCode::SetUpval:
     case OpCode::RefUpval:
@@ -104,6 +115,15 @@ std::string operands(const Proto& p, const Instr& in, const Interner& names) {
     case OpCode::Arith:
     case OpCode::Compare:
       return op_symbol(static_cast<Op>(in.a));
+    case OpCode::IndexLocal:
+      return local(in.c) + " [" + local(b) + "]";
+    case OpCode::ArithLocal:
+    case OpCode::CmpLocal:
+      return std::string(op_symbol(static_cast<Op>(in.a))) + " " + local(b);
+    case OpCode::ArithConst:
+    case OpCode::CmpConst:
+      return std::string(op_symbol(static_cast<Op>(in.a))) + " " + std::to_string(b) + " " +
+             constant_text(p.consts[b]);
     case OpCode::Jump:
     case OpCode::JumpFalse:
     case OpCode::JumpTrue:

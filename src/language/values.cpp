@@ -1,5 +1,5 @@
-// The arithmetic operators on values: numbers with the display decimals each
-// operation gives its result, the two text concatenations, and date
+// The arithmetic operators on values: numbers (through number_arithmetic,
+// inline in values.hpp), the two text concatenations, and date
 // arithmetic. The numeric path makes no string and allocates nothing.
 #include "language/values.hpp"
 
@@ -15,65 +15,6 @@ using Kind = host::Value::Kind;
 
 // Integer digits a number shows at least when nothing gives it a width.
 constexpr uint32_t kMinDigits = 10;
-// A product's decimals are the sum of its operands', but past 15 digits
-// after the point a double carries nothing more to show: the sum stops
-// there (or at the larger operand's decimals, should that be more).
-constexpr unsigned kProductDecimals = 15;
-
-// out becomes the number in place: no reference count moves unless out
-// held a text, array or block before.
-void set_number(host::Value& out, double v, unsigned decimals) {
-  if (out.text || out.array || out.block) out = host::Value{};
-  out.kind = Kind::Numeric;
-  out.num = v;
-  out.decimals = static_cast<uint8_t>(std::min(decimals, 255u));
-  out.width = 0;
-}
-
-OpStatus number_op(Op op, double a, double b, unsigned da, unsigned db, const Settings& s,
-                   host::Value& out) {
-  double r = 0;
-  unsigned dec = 0;
-  switch (op) {
-    case Op::Add:
-      r = a + b;
-      dec = std::max(da, db);
-      break;
-    case Op::Sub:
-      r = a - b;
-      dec = std::max(da, db);
-      break;
-    case Op::Mul:
-      r = a * b;
-      dec = std::min(da + db, std::max(kProductDecimals, std::max(da, db)));
-      break;
-    case Op::Div:
-      if (b == 0) return OpStatus::DivideByZero;
-      r = a / b;
-      dec = s.decimals;
-      break;
-    case Op::Mod:
-      // The remainder takes the dividend's sign (3 % -2 is 1, -3 % 2 is -1)
-      // and, being exact in its operands' digits, the larger of their
-      // decimals, as + and - do.
-      if (b == 0) return OpStatus::DivideByZero;
-      r = std::fmod(a, b);
-      dec = std::max(da, db);
-      break;
-    case Op::Power:
-      r = std::pow(a, b);
-      dec = s.decimals;
-      break;
-    default:
-      return OpStatus::TypeMismatch;
-  }
-  // A result past the range of a double, and one that is no number at all
-  // (the root of a negative number through a fractional power), are both
-  // reported as an overflow: neither can be shown or computed with.
-  if (!std::isfinite(r)) return OpStatus::Overflow;
-  set_number(out, r, dec);
-  return OpStatus::Ok;
-}
 
 std::string_view text_of(const host::Value& v) {
   return {reinterpret_cast<const char*>(v.text->data()), v.text->length()};
@@ -152,7 +93,7 @@ host::Value number_literal(double v, uint8_t decimals, uint32_t digits) {
 OpStatus arithmetic(Op op, const host::Value& a, const host::Value& b, const Settings& s,
                     host::Value& out) {
   if (a.kind == Kind::Numeric && b.kind == Kind::Numeric)
-    return number_op(op, a.num, b.num, a.decimals, b.decimals, s, out);
+    return number_arithmetic(op, a.num, b.num, a.decimals, b.decimals, s, out);
   if (a.is_text() && b.is_text()) return text_op(op, a, b, out);
   if (a.kind == Kind::Date || b.kind == Kind::Date) return date_op(op, a, b, out);
   return OpStatus::TypeMismatch;

@@ -3,6 +3,8 @@
 // and values as the console shows them.
 #pragma once
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -32,6 +34,122 @@ host::Value number_literal(double v, uint8_t decimals, uint32_t digits);
 // number + date, date - number, date - date).
 OpStatus arithmetic(Op op, const host::Value& a, const host::Value& b, const Settings& s,
                     host::Value& out);
+// out becomes the number v with decimals digits after the point and the
+// width of its kind; no reference count moves unless out held a text, array
+// or block before.
+inline void set_number(host::Value& out, double v, unsigned decimals) {
+  if (out.text || out.array || out.block) out = host::Value{};
+  out.kind = host::Value::Kind::Numeric;
+  out.num = v;
+  out.decimals = static_cast<uint8_t>(std::min(decimals, 255u));
+  out.width = 0;
+}
+
+// The remainder of a / b (b not 0) with the dividend's sign, as fmod gives
+// it. Whole operands of up to 15 digits take the integer division, whose
+// remainder is the same number exactly (32 bits wide where they fit, the
+// faster division); a zero keeps the dividend's sign.
+inline double remainder_of(double a, double b) {
+  constexpr double kWhole32 = 2147483648.0;
+  if (std::fabs(a) < kWhole32 && std::fabs(b) < kWhole32) {
+    const auto ia = static_cast<int32_t>(a);
+    const auto ib = static_cast<int32_t>(b);
+    if (static_cast<double>(ia) == a && static_cast<double>(ib) == b && ib != 0) {
+      const auto r = static_cast<double>(ia % ib);
+      return r == 0 ? std::copysign(0.0, a) : r;
+    }
+  }
+  constexpr double kWhole = 1e15;
+  if (std::fabs(a) < kWhole && std::fabs(b) < kWhole) {
+    const auto ia = static_cast<int64_t>(a);
+    const auto ib = static_cast<int64_t>(b);
+    if (static_cast<double>(ia) == a && static_cast<double>(ib) == b && ib != 0) {
+      const auto r = static_cast<double>(ia % ib);
+      return r == 0 ? std::copysign(0.0, a) : r;
+    }
+  }
+  return std::fmod(a, b);
+}
+
+// out = a op b for two numbers a and b with da and db decimals, the result
+// with the decimals the dialect gives it: + - % the larger of the operands',
+// * their sum (up to 15, or the larger operand's should that be more), / and
+// ** SET DECIMALS. out may be the slot an operand came from. Inline: the
+// VM's path for two numbers.
+inline OpStatus number_arithmetic(Op op, double a, double b, unsigned da, unsigned db,
+                                  const Settings& s, host::Value& out) {
+  // Past 15 digits after the point a double carries nothing more to show.
+  constexpr unsigned kProductDecimals = 15;
+  double r = 0;
+  unsigned dec = 0;
+  switch (op) {
+    case Op::Add:
+      r = a + b;
+      dec = std::max(da, db);
+      break;
+    case Op::Sub:
+      r = a - b;
+      dec = std::max(da, db);
+      break;
+    case Op::Mul:
+      r = a * b;
+      dec = std::min(da + db, std::max(kProductDecimals, std::max(da, db)));
+      break;
+    case Op::Div:
+      if (b == 0) return OpStatus::DivideByZero;
+      r = a / b;
+      dec = s.decimals;
+      break;
+    case Op::Mod:
+      // The remainder takes the dividend's sign (3 % -2 is 1, -3 % 2 is -1)
+      // and, being exact in its operands' digits, the larger of their
+      // decimals, as + and - do.
+      if (b == 0) return OpStatus::DivideByZero;
+      r = remainder_of(a, b);
+      dec = std::max(da, db);
+      break;
+    case Op::Power:
+      r = std::pow(a, b);
+      dec = s.decimals;
+      break;
+    default:
+      return OpStatus::TypeMismatch;
+  }
+  // A result past the range of a double, and one that is no number at all
+  // (the root of a negative number through a fractional power), are both
+  // reported as an overflow: neither can be shown or computed with.
+  if (!std::isfinite(r)) return OpStatus::Overflow;
+  set_number(out, r, dec);
+  return OpStatus::Ok;
+}
+
+// out = a op b for two numbers and op Eq, ExactEq, Ne, Lt, Le, Gt, Ge.
+inline OpStatus number_compare(Op op, double a, double b, bool& out) {
+  switch (op) {
+    case Op::Eq:
+    case Op::ExactEq:
+      out = a == b;
+      return OpStatus::Ok;
+    case Op::Ne:
+      out = a != b;
+      return OpStatus::Ok;
+    case Op::Lt:
+      out = a < b;
+      return OpStatus::Ok;
+    case Op::Le:
+      out = a <= b;
+      return OpStatus::Ok;
+    case Op::Gt:
+      out = a > b;
+      return OpStatus::Ok;
+    case Op::Ge:
+      out = a >= b;
+      return OpStatus::Ok;
+    default:
+      return OpStatus::TypeMismatch;
+  }
+}
+
 // out = -a for a number.
 OpStatus negate(const host::Value& a, host::Value& out);
 // out = a op b for op Eq, ExactEq, Ne, Lt, Le, Gt, Ge (values of one type, or

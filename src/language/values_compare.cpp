@@ -67,32 +67,6 @@ bool ordered(Op op, int c, bool& out) {
   }
 }
 
-OpStatus numbers(Op op, double a, double b, bool& out) {
-  switch (op) {
-    case Op::Eq:
-    case Op::ExactEq:
-      out = a == b;
-      return OpStatus::Ok;
-    case Op::Ne:
-      out = a != b;
-      return OpStatus::Ok;
-    case Op::Lt:
-      out = a < b;
-      return OpStatus::Ok;
-    case Op::Le:
-      out = a <= b;
-      return OpStatus::Ok;
-    case Op::Gt:
-      out = a > b;
-      return OpStatus::Ok;
-    case Op::Ge:
-      out = a >= b;
-      return OpStatus::Ok;
-    default:
-      return OpStatus::TypeMismatch;
-  }
-}
-
 OpStatus texts(Op op, std::string_view a, std::string_view b, const Settings& s, bool& out) {
   if (op == Op::Contains) {
     // An empty text is found in no text, as AT() finds it nowhere.
@@ -109,7 +83,8 @@ OpStatus texts(Op op, std::string_view a, std::string_view b, const Settings& s,
 }  // namespace
 
 OpStatus compare(Op op, const host::Value& a, const host::Value& b, const Settings& s, bool& out) {
-  if (a.kind == Kind::Numeric && b.kind == Kind::Numeric) return numbers(op, a.num, b.num, out);
+  if (a.kind == Kind::Numeric && b.kind == Kind::Numeric)
+    return number_compare(op, a.num, b.num, out);
   if (a.is_text() && b.is_text()) return texts(op, text_of(a), text_of(b), s, out);
   if (a.kind == Kind::Undef || b.kind == Kind::Undef) {
     // NIL equals NIL alone and has no order.

@@ -113,8 +113,8 @@ std::string whole_text(double t) {
   return buf;
 }
 
-// A whole-numbered array subscript within 1..length.
-size_t subscript(const Value& array, const Value& index) {
+// The checks of a subscript, each with its error; the index when it passes.
+[[gnu::noinline]] size_t checked_subscript(const Value& array, const Value& index) {
   if (array.kind != K::Array) Vm::fault("type mismatch: [] " + types({&array, &index}), "[]");
   if (index.kind != K::Numeric) Vm::fault("type mismatch: [] " + types({&array, &index}), "[]");
   const double t = std::trunc(index.num);
@@ -125,6 +125,18 @@ size_t subscript(const Value& array, const Value& index) {
               "[]");
   }
   return static_cast<size_t>(t) - 1;
+}
+
+// A whole-numbered array subscript within 1..length: the common case inline,
+// anything else through the checks that name its error.
+[[gnu::always_inline]] inline size_t subscript(const Value& array, const Value& index) {
+  // x >= 1 and x < n + 1 is trunc(x) within 1..n, without the call of trunc.
+  if (array.kind == K::Array && index.kind == K::Numeric) {
+    const double x = index.num;
+    if (x >= 1 && x < static_cast<double>(array.array->size()) + 1)
+      return static_cast<size_t>(x) - 1;
+  }
+  return checked_subscript(array, index);
 }
 
 std::string upper_name(std::string_view text) {
@@ -315,7 +327,15 @@ void Vm::push_frame(const std::shared_ptr<Proto>& proto, std::shared_ptr<const C
     while (st.cells.size() < st.names.size()) st.cells.push_back(cells_.make());
     st.ready.resize(st.names.size(), false);
   }
-  Frame f;
+  uint64_t level = 0;
+  if (proto->script)
+    level = 0;
+  else if (proto->macro)
+    level = current_level();
+  else
+    level = ++serial_;
+  // The frame is made in its place in the vector, without a move.
+  Frame& f = frames_.emplace_back();
   f.proto = proto;
   f.closure = std::move(closure);
   f.base = base;
@@ -324,13 +344,7 @@ void Vm::push_frame(const std::shared_ptr<Proto>& proto, std::shared_ptr<const C
   f.extra = static_cast<uint16_t>(std::min<size_t>(extra, UINT16_MAX));
   f.privates = private_log_.size();
   f.handlers = handlers_.size();
-  if (proto->script)
-    f.level = 0;
-  else if (proto->macro)
-    f.level = current_level();
-  else
-    f.level = ++serial_;
-  frames_.push_back(std::move(f));
+  f.level = level;
 }
 
 // A frame's privates go (a macro's and a script's stay with their caller),
@@ -740,8 +754,13 @@ host::Value Vm::execute(size_t stop) {
 void Vm::loop(host::Value& result) {
   Frame* fr = &frames_.back();
   const Instr* code = fr->proto->code.data();
+  // The frame's pc in a register: stored back at each instruction (what the
+  // instruction sees in the frame is as before), read again whenever the
+  // frame changes.
+  uint32_t pc = fr->pc;
   for (;;) {
-    const Instr in = code[fr->pc++];
+    const Instr in = code[pc++];
+    fr->pc = pc;
     switch (in.op) {
       case OpCode::Nop:
         break;
@@ -844,6 +863,7 @@ void Vm::loop(host::Value& result) {
         push_frame(p, nullptr, 0, stack_.size());
         fr = &frames_.back();
         code = fr->proto->code.data();
+        pc = fr->pc;
         break;
       }
       case OpCode::MacroSet: {
@@ -884,6 +904,20 @@ void Vm::loop(host::Value& result) {
         push(std::move(v));
         break;
       }
+      case OpCode::IndexLocal: {
+        // Index of one subscript with the array and the subscript read in
+        // their slots; the element copied out before the push may move them.
+        const Value& a = stack_[fr->base + in.c].get();
+        const size_t at = subscript(a, stack_[fr->base + static_cast<size_t>(in.b)].get());
+        const Value& e = (*a.array)[at];
+        Value v;
+        if (plain(e))
+          copy_plain(v, e);
+        else
+          v = e;
+        push(std::move(v));
+        break;
+      }
       case OpCode::SetIndex: {
         const size_t n = in.a;
         const bool keep = (in.b & 1) != 0;
@@ -891,6 +925,21 @@ void Vm::loop(host::Value& result) {
         const size_t top = stack_.size();
         const size_t first = below ? top - n - 1 : top - n - 2;
         Value& value = stack_[below ? first - 1 : top - 1].get();
+        if (n == 1) {
+          // One subscript, a number, logical, date or NIL into such an
+          // element: its fields copied in place, no reference counted.
+          const Value& a = stack_[first].get();
+          const size_t at = subscript(a, stack_[first + 1].get());
+          Value& e = (*a.array)[at];
+          if (plain(value) && plain(e)) {
+            copy_plain(e, value);
+            Value kept;
+            if (keep) copy_plain(kept, e);
+            stack_.resize(below ? first - 1 : first);
+            if (keep) push(std::move(kept));
+            break;
+          }
+        }
         Value target = stack_[first].get();
         for (size_t i = 0; i + 1 < n; ++i) {
           const size_t at = subscript(target, stack_[first + 1 + i].get());
@@ -981,10 +1030,19 @@ void Vm::loop(host::Value& result) {
       }
       case OpCode::Arith: {
         const size_t top = stack_.size();
-        const Value& a = stack_[top - 2].get();
+        Var& left = stack_[top - 2];
+        const Value& a = left.get();
         const Value& b = stack_[top - 1].get();
-        Value out;
         const Op op = static_cast<Op>(in.a);
+        if (a.kind == K::Numeric && b.kind == K::Numeric && !left.ref && plain(left.v)) {
+          // Two numbers: the result takes the left operand's slot in place.
+          const OpStatus st =
+              number_arithmetic(op, a.num, b.num, a.decimals, b.decimals, settings_, left.v);
+          if (st != OpStatus::Ok) op_fault(st, op_symbol(op), {&a, &b});
+          stack_.pop_back();
+          break;
+        }
+        Value out;
         const OpStatus st = arithmetic(op, a, b, settings_, out);
         if (st != OpStatus::Ok) op_fault(st, op_symbol(op), {&a, &b});
         charge(limits_, out);
@@ -998,9 +1056,51 @@ void Vm::loop(host::Value& result) {
         const Value& b = stack_[top - 1].get();
         bool out = false;
         const Op op = static_cast<Op>(in.a);
-        const OpStatus st = compare(op, a, b, settings_, out);
+        const OpStatus st = a.kind == K::Numeric && b.kind == K::Numeric
+                                ? number_compare(op, a.num, b.num, out)
+                                : compare(op, a, b, settings_, out);
         if (st != OpStatus::Ok) op_fault(st, op_symbol(op), {&a, &b});
         stack_.pop_back();
+        set_top(Value::logical(out));
+        break;
+      }
+      case OpCode::ArithConst:
+      case OpCode::ArithLocal: {
+        // Arith with the right operand a constant or a local, the left one on
+        // top.
+        Var& left = stack_.back();
+        const Value& a = left.get();
+        const Value& b = in.op == OpCode::ArithConst || in.op == OpCode::CmpConst
+                             ? fr->proto->consts[static_cast<size_t>(in.b)]
+                             : stack_[fr->base + static_cast<size_t>(in.b)].get();
+        const Op op = static_cast<Op>(in.a);
+        if (a.kind == K::Numeric && b.kind == K::Numeric && !left.ref && plain(left.v)) {
+          const OpStatus st =
+              number_arithmetic(op, a.num, b.num, a.decimals, b.decimals, settings_, left.v);
+          if (st != OpStatus::Ok) op_fault(st, op_symbol(op), {&a, &b});
+          break;
+        }
+        Value out;
+        const OpStatus st = arithmetic(op, a, b, settings_, out);
+        if (st != OpStatus::Ok) op_fault(st, op_symbol(op), {&a, &b});
+        charge(limits_, out);
+        set_top(std::move(out));
+        break;
+      }
+      case OpCode::CmpConst:
+      case OpCode::CmpLocal: {
+        // Compare with the right operand a constant or a local, the left one on
+        // top.
+        const Value& a = stack_.back().get();
+        const Value& b = in.op == OpCode::ArithConst || in.op == OpCode::CmpConst
+                             ? fr->proto->consts[static_cast<size_t>(in.b)]
+                             : stack_[fr->base + static_cast<size_t>(in.b)].get();
+        bool out = false;
+        const Op op = static_cast<Op>(in.a);
+        const OpStatus st = a.kind == K::Numeric && b.kind == K::Numeric
+                                ? number_compare(op, a.num, b.num, out)
+                                : compare(op, a, b, settings_, out);
+        if (st != OpStatus::Ok) op_fault(st, op_symbol(op), {&a, &b});
         set_top(Value::logical(out));
         break;
       }
@@ -1020,21 +1120,21 @@ void Vm::loop(host::Value& result) {
       case OpCode::Jump:
         // A jump back closes a loop: a loop without a line of its own
         // (DO WHILE .T. ... ENDDO) is stopped here.
-        if (static_cast<uint32_t>(in.b) < fr->pc) limits_.check_interrupt();
-        fr->pc = static_cast<uint32_t>(in.b);
+        if (static_cast<uint32_t>(in.b) < pc) limits_.check_interrupt();
+        pc = static_cast<uint32_t>(in.b);
         break;
       case OpCode::JumpFalse:
       case OpCode::JumpTrue: {
         const bool b = truth(stack_.back().get(), "condition");
         stack_.pop_back();
-        if (b == (in.op == OpCode::JumpTrue)) fr->pc = static_cast<uint32_t>(in.b);
+        if (b == (in.op == OpCode::JumpTrue)) pc = static_cast<uint32_t>(in.b);
         break;
       }
       case OpCode::AndJump:
       case OpCode::OrJump: {
         const bool b = truth(stack_.back().get(), in.op == OpCode::AndJump ? ".AND." : ".OR.");
         if (b == (in.op == OpCode::OrJump))
-          fr->pc = static_cast<uint32_t>(in.b);
+          pc = static_cast<uint32_t>(in.b);
         else
           stack_.pop_back();
         break;
@@ -1052,10 +1152,15 @@ void Vm::loop(host::Value& result) {
         call_symbol(sym, argc, ret);
         fr = &frames_.back();
         code = fr->proto->code.data();
+        pc = fr->pc;
         break;
       }
       case OpCode::Return: {
-        Value r = std::move(stack_.back().get());
+        Value r;
+        if (Value& top = stack_.back().get(); plain(top))
+          copy_plain(r, top);
+        else
+          r = std::move(top);
         Frame& f = frames_.back();
         const bool boundary = f.boundary;
         const size_t ret = f.ret;
@@ -1069,6 +1174,7 @@ void Vm::loop(host::Value& result) {
         push(std::move(r));
         fr = &frames_.back();
         code = fr->proto->code.data();
+        pc = fr->pc;
         break;
       }
       case OpCode::ForCheck: {
@@ -1080,9 +1186,69 @@ void Vm::loop(host::Value& result) {
           fault("type mismatch: FOR " + types({&i, &limit, &step}), "FOR");
         const bool done = step.num >= 0 ? i.num > limit.num : i.num < limit.num;
         stack_.resize(top - 3);
-        if (done) fr->pc = static_cast<uint32_t>(in.b);
+        if (done) pc = static_cast<uint32_t>(in.b);
         break;
       }
+      case OpCode::ForTest: {
+        // ForCheck with the counter read in its slot.
+        if (in.a != 0) {
+          // The limit and step where the FORARGS after it says.
+          const Instr& args = code[pc];
+          const Value& i = stack_[fr->base + in.c].get();
+          const Value& limit =
+              (args.a & 1) != 0 ? stack_[fr->base + args.c].get() : fr->proto->consts[args.c];
+          const Value& step = (args.a & 2) != 0
+                                  ? stack_[fr->base + static_cast<size_t>(args.b)].get()
+                                  : fr->proto->consts[static_cast<size_t>(args.b)];
+          if (i.kind != K::Numeric || limit.kind != K::Numeric || step.kind != K::Numeric)
+            fault("type mismatch: FOR " + types({&i, &limit, &step}), "FOR");
+          const bool done = step.num >= 0 ? i.num > limit.num : i.num < limit.num;
+          pc = done ? static_cast<uint32_t>(in.b) : pc + 1;
+          break;
+        }
+        const size_t top = stack_.size();
+        const Value& i = stack_[fr->base + in.c].get();
+        const Value& limit = stack_[top - 2].get();
+        const Value& step = stack_[top - 1].get();
+        if (i.kind != K::Numeric || limit.kind != K::Numeric || step.kind != K::Numeric)
+          fault("type mismatch: FOR " + types({&i, &limit, &step}), "FOR");
+        const bool done = step.num >= 0 ? i.num > limit.num : i.num < limit.num;
+        stack_.pop_back();
+        stack_.pop_back();
+        if (done) pc = static_cast<uint32_t>(in.b);
+        break;
+      }
+      case OpCode::ForStep: {
+        // counter := counter + step, then the jump back to the test: what
+        // GetLocal, Arith +, SetLocal and Jump do, in the counter's slot.
+        Value& i = stack_[fr->base + in.c].get();
+        const Value* in_place = nullptr;
+        if (in.a != 0) {
+          // The step in the FORARGS two after the test it jumps to.
+          const Instr& args = code[static_cast<size_t>(in.b) + 2];
+          in_place = (args.a & 2) != 0 ? &stack_[fr->base + static_cast<size_t>(args.b)].get()
+                                       : &fr->proto->consts[static_cast<size_t>(args.b)];
+        }
+        const Value& step = in_place != nullptr ? *in_place : stack_.back().get();
+        if (i.kind == K::Numeric && step.kind == K::Numeric && plain(i)) {
+          const OpStatus st =
+              number_arithmetic(Op::Add, i.num, step.num, i.decimals, step.decimals, settings_, i);
+          if (st != OpStatus::Ok) op_fault(st, op_symbol(Op::Add), {&i, &step});
+        } else {
+          const Value a = i;
+          Value out;
+          const OpStatus st = arithmetic(Op::Add, a, step, settings_, out);
+          if (st != OpStatus::Ok) op_fault(st, op_symbol(Op::Add), {&a, &step});
+          charge(limits_, out);
+          store(limits_, i, std::move(out));
+        }
+        if (in.a == 0) stack_.pop_back();
+        limits_.check_interrupt();
+        pc = static_cast<uint32_t>(in.b);
+        break;
+      }
+      case OpCode::ForArgs:
+        break;
       case OpCode::SeqBegin:
         handlers_.push_back({frames_.size() - 1, stack_.size(), static_cast<uint32_t>(in.b)});
         break;
@@ -1154,7 +1320,7 @@ void Vm::loop(host::Value& result) {
       case OpCode::StaticOnce: {
         StaticStore& st = *fr->proto->statics;
         if (st.ready[in.c]) {
-          fr->pc = static_cast<uint32_t>(in.b);
+          pc = static_cast<uint32_t>(in.b);
         } else {
           st.ready[in.c] = true;
         }
@@ -1169,6 +1335,7 @@ void Vm::loop(host::Value& result) {
         if (hooks_.print) hooks_.print(v);
         fr = &frames_.back();
         code = fr->proto->code.data();
+        pc = fr->pc;
         break;
       }
       case OpCode::Directive:
@@ -1177,6 +1344,7 @@ void Vm::loop(host::Value& result) {
           hooks_.directive(text);
           fr = &frames_.back();
           code = fr->proto->code.data();
+          pc = fr->pc;
         }
         break;
       case OpCode::Set:

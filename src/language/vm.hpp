@@ -20,6 +20,7 @@
 #include "language/console.hpp"
 #include "language/runtime.hpp"
 #include "language/settings.hpp"
+#include "language/vm_stack.hpp"
 #include "library/session.hpp"
 
 namespace kelter::language {
@@ -227,7 +228,7 @@ class Vm final : public Interner {
   ScriptHooks hooks_;
   std::vector<Symbol> symbols_;
   std::unordered_map<std::string, uint32_t> ids_;
-  std::vector<Var> stack_;
+  VarStack stack_;
   std::vector<Frame> frames_;
   std::vector<Handler> handlers_;
   std::vector<uint32_t> private_log_;

@@ -84,7 +84,7 @@ TEST(Runtime, ListingShowsEachProcedureAndInstruction) {
   ASSERT_FALSE(list.empty());
   EXPECT_EQ(list.rfind("PROCEDURE T (t.prg:", 0), 0u) << list;
   EXPECT_NE(list.find("FUNCTION F (t.prg:3)  params 1"), std::string::npos) << list;
-  EXPECT_NE(list.find("ARITH       +"), std::string::npos) << list;
+  EXPECT_NE(list.find("ARITHCONST  + 1 2"), std::string::npos) << list;
   EXPECT_NE(list.find("SETMEMVAR   X"), std::string::npos) << list;
   EXPECT_NE(list.find("FUNCTION F (t.prg:3) block 0"), std::string::npos) << list;
   EXPECT_NE(list.find("GETUPVAL    0 A"), std::string::npos) << list;

@@ -65,6 +65,80 @@ TEST(Vm, ControlFlow) {
                full);
 }
 
+// A FOR loop over a local keeps its counter in its slot: the cases a loop
+// over a memvar shows, and what the body may do to the counter, the limit
+// and the step.
+TEST(Vm, ForLoopsOverALocal) {
+  expect_cases({
+      {"a negative step, the counter after the loop",
+       "LOCAL i\nFOR i := 5 TO 1 STEP -2\n ?? i\nNEXT\n?? i", "5 3 1 -1"},
+      {"a loop that never runs", "LOCAL i\nFOR i := 3 TO 1\n ?? 'x'\nNEXT\n?? i", "3"},
+      {"STEP 0 runs until EXIT",
+       "LOCAL i, n := 0\nFOR i := 1 TO 3 STEP 0\n n++\n IF n == 4\n  EXIT\n ENDIF\nNEXT\n"
+       "?? i, n",
+       "1 4"},
+      {"the body changes the counter",
+       "LOCAL i\nFOR i := 1 TO 10\n ?? i\n i := i * 2\nNEXT\n?? '/', i", "1 3 7/ 15"},
+      {"limit and step read again at each test",
+       "LOCAL i, n := 3, s := 1\nFOR i := 1 TO n STEP s\n ?? i\n n := 6\n s := 2\nNEXT", "1 3 5"},
+      {"a limit and step computed from locals",
+       "LOCAL i, n := 8, s := 1\nFOR i := 1 TO n - 1 STEP s * 2\n ?? i\n s := 2\nNEXT", "1 5"},
+      {"the counter as its own step", "LOCAL i\nFOR i := 1 TO 20 STEP i\n ?? i\nNEXT\n?? '/', i",
+       "1 2 4 8 16/ 32"},
+      {"a negative fractional step",
+       "LOCAL i\nFOR i := 1 TO 0 STEP -0.25\n ?? i\nNEXT\n?? STR(i, 6, 2)",
+       "1 0.75 0.50 0.25 0.00 -0.25"},
+      {"a fractional step gives the counter its decimals",
+       "LOCAL i\nFOR i := 1 TO 2 STEP 0.5\n ?? i\nNEXT\n?? STR(i, 6, 2)", "1 1.5 2.0 2.50"},
+      {"LOOP goes on with the step",
+       "LOCAL i\nFOR i := 1 TO 5\n IF i % 2 == 0\n  LOOP\n ENDIF\n ?? i\nNEXT", "1 3 5"},
+      {"a code block sees the counter",
+       "LOCAL i, b\nFOR i := 1 TO 3\n b := {|| i}\n ?? EVAL(b)\nNEXT\n?? EVAL(b)", "1 2 3 4"},
+      {"a limit that calls runs before the counter is read",
+       "LOCAL i\nFOR i := 1 TO F(@i)\n ?? i\nNEXT\nFUNCTION F(n)\nn := n + 1\nRETURN 4", "2 4"},
+      {"the body makes the counter a text", "LOCAL i\nFOR i := 1 TO 3\n i := 'a'\nNEXT",
+       "error: type mismatch: + (C, N) in T (t.prg:2)"},
+      {"a limit that is no number", "LOCAL i\nFOR i := 1 TO 'x'\nNEXT",
+       "error: type mismatch: FOR (N, C, N) in T (t.prg:2)"},
+      {"a counter that overflows", "LOCAL i\nFOR i := 1e308 TO 1.7e308 STEP 1e308\nNEXT",
+       "error: overflow: + (N, N) in T (t.prg:2)"},
+  });
+}
+
+// An operator takes a local or a number written on its right where it is,
+// and a[i] of two locals reads both in their slots: texts, dates, a local a
+// block shares, and the errors name the same types.
+TEST(Vm, OperatorsWithALocalOrANumberOnTheRight) {
+  expect_cases({
+      {"an element of two locals",
+       "LOCAL a := {'x', {1, 2}, 3}, i := 1, b\n?? a[i] + 'y'\ni := 2\nb := a[i]\nb[1] := 9\n"
+       "?? a[2][1], LEN(a[i])",
+       "xy 9 2"},
+      {"a subscript of two locals out of bounds", "LOCAL a := {1}, i := 1.5 * 2\n?? a[i]",
+       "error: array index out of bounds: index 3, length 1 in T (t.prg:2)"},
+      {"a local that is no array", "LOCAL a := 1, i := 1\n?? a[i]",
+       "error: type mismatch: [] (N, N) in T (t.prg:2)"},
+      {"texts, dates and numbers",
+       "LOCAL t := 'ab ', d := CTOD('01/02/2020'), n := 3\n?? 'x' + t, 'x ' - t, d - n, d - 1, "
+       "STR(7.5 % n, 5, 1), STR(n * 0.25)",
+       "xab xab 12/30/19 01/01/20 1.5 0.75"},
+      {"comparisons", "LOCAL t := 'ab', n := 3\n?? 'abc' = t, 'a' $ t, 2 < n, n >= 3, 'ab' == t",
+       ".T. .T. .T. .T. .T."},
+      {"a local a code block shares",
+       "LOCAL n := 1, b := {|| n := n + 1}\nEVAL(b)\n?? 10 + n, 10 > n, n + 1 > n", "12 .T. .T."},
+      {"the left side changes the local first", "LOCAL n := 1\n?? (n := 5) + n, (n := 2) * 10",
+       "10 20"},
+      {"a text local on the right", "LOCAL t := 'a'\n?? 1 + t",
+       "error: type mismatch: + (N, C) in T (t.prg:2)"},
+      {"a NIL local in a comparison", "LOCAL n\n?? 1 < n",
+       "error: type mismatch: < (N, U) in T (t.prg:2)"},
+      {"a right side of .AND. that is no logical", "LOCAL n := 1\n?? .T. .AND. n",
+       "error: type mismatch: .NOT. (N) in T (t.prg:2)"},
+      {"a number written on the right of a text", "?? 'a' * 2",
+       "error: type mismatch: * (C, N) in T (t.prg:1)"},
+  });
+}
+
 TEST(Vm, PrivatePublicLocalAndStatic) {
   expect_cases({
       {"a private is seen by callees and goes on return",
