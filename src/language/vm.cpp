@@ -72,6 +72,18 @@ std::string types(std::initializer_list<const Value*> vs) {
   }
 }
 
+// The result of a comparison operator: two numbers directly, anything
+// else by the dialect's general rules; a pair it does not take is the
+// operator's fault.
+bool compared(Op op, const Value& a, const Value& b, const Settings& settings) {
+  bool out = false;
+  const OpStatus st = a.kind == K::Numeric && b.kind == K::Numeric
+                          ? number_compare(op, a.num, b.num, out)
+                          : compare(op, a, b, settings, out);
+  if (st != OpStatus::Ok) op_fault(st, op_symbol(op), {&a, &b});
+  return out;
+}
+
 // What a run makes counts against its step budget too, a step for every
 // 4 KiB of texts and array elements, so that a budget bounds the memory a
 // program can take as well as its time.
@@ -1052,14 +1064,8 @@ void Vm::loop(host::Value& result) {
       }
       case OpCode::Compare: {
         const size_t top = stack_.size();
-        const Value& a = stack_[top - 2].get();
-        const Value& b = stack_[top - 1].get();
-        bool out = false;
-        const Op op = static_cast<Op>(in.a);
-        const OpStatus st = a.kind == K::Numeric && b.kind == K::Numeric
-                                ? number_compare(op, a.num, b.num, out)
-                                : compare(op, a, b, settings_, out);
-        if (st != OpStatus::Ok) op_fault(st, op_symbol(op), {&a, &b});
+        const bool out = compared(static_cast<Op>(in.a), stack_[top - 2].get(),
+                                  stack_[top - 1].get(), settings_);
         stack_.pop_back();
         set_top(Value::logical(out));
         break;
@@ -1070,7 +1076,7 @@ void Vm::loop(host::Value& result) {
         // top.
         Var& left = stack_.back();
         const Value& a = left.get();
-        const Value& b = in.op == OpCode::ArithConst || in.op == OpCode::CmpConst
+        const Value& b = in.op == OpCode::ArithConst
                              ? fr->proto->consts[static_cast<size_t>(in.b)]
                              : stack_[fr->base + static_cast<size_t>(in.b)].get();
         const Op op = static_cast<Op>(in.a);
@@ -1091,17 +1097,10 @@ void Vm::loop(host::Value& result) {
       case OpCode::CmpLocal: {
         // Compare with the right operand a constant or a local, the left one on
         // top.
-        const Value& a = stack_.back().get();
-        const Value& b = in.op == OpCode::ArithConst || in.op == OpCode::CmpConst
+        const Value& b = in.op == OpCode::CmpConst
                              ? fr->proto->consts[static_cast<size_t>(in.b)]
                              : stack_[fr->base + static_cast<size_t>(in.b)].get();
-        bool out = false;
-        const Op op = static_cast<Op>(in.a);
-        const OpStatus st = a.kind == K::Numeric && b.kind == K::Numeric
-                                ? number_compare(op, a.num, b.num, out)
-                                : compare(op, a, b, settings_, out);
-        if (st != OpStatus::Ok) op_fault(st, op_symbol(op), {&a, &b});
-        set_top(Value::logical(out));
+        set_top(Value::logical(compared(static_cast<Op>(in.a), stack_.back().get(), b, settings_)));
         break;
       }
       case OpCode::And:
