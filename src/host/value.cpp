@@ -110,8 +110,8 @@ void collect_cycles() {
   reg.after_last_collection = reg.count;
 }
 
-void collect_cycles_if_grown() {
-  const ArrayRegistry& reg = current_arrays();
+void collect_cycles_if_grown_outside() {
+  const ArrayRegistry& reg = t_outside_arrays;
   if (reg.count >= 4096 && reg.count > 2 * reg.after_last_collection) collect_cycles();
 }
 

@@ -39,6 +39,12 @@ struct TextStore {
   explicit TextStore(std::string_view s) : bytes(s.size() + 1, 0) {
     std::copy(s.begin(), s.end(), bytes.begin());
   }
+  // n zero bytes (and the NUL) to be written in place: a text built from parts
+  // goes into its store once, without a string in between.
+  struct Sized {
+    size_t n;
+  };
+  explicit TextStore(Sized s) : bytes(s.n + 1, 0) {}
   size_t length() const { return bytes.size() - 1; }
   uint8_t* data() { return bytes.data(); }
   const uint8_t* data() const { return bytes.data(); }
@@ -157,8 +163,19 @@ ArrayRegistry& current_arrays();
 void collect_cycles();
 // collect_cycles() once the number of live arrays has doubled since the last
 // collection (and at least 4096 were made): the cost stays in proportion to
-// the arrays made.
-void collect_cycles_if_grown();
+// the arrays made. Inline, as the procedure language asks at each statement:
+// the current host's registry is read here, the thread's own outside any host
+// out of line.
+void collect_cycles_if_grown_outside();
+inline void collect_cycles_if_grown() {
+  const ArrayRegistry* reg = platform::ThreadCurrent<ArrayRegistry>::get();
+  if (reg == nullptr) {
+    collect_cycles_if_grown_outside();
+    return;
+  }
+  if (reg->count >= 4096 && reg->count > 2 * reg->after_last_collection) [[unlikely]]
+    collect_cycles();
+}
 // The number of live array stores in the current registry.
 size_t live_arrays();
 

@@ -25,17 +25,24 @@ OpStatus text_op(Op op, const host::Value& a, const host::Value& b, host::Value&
   const std::string_view l = text_of(a);
   const std::string_view r = text_of(b);
   if (l.size() + r.size() > host::kMaxTextLength) return OpStatus::TextTooLong;
-  std::string joined;
-  joined.reserve(l.size() + r.size());
+  // The result is written into its store where it stays.
+  auto store = std::make_shared<host::TextStore>(host::TextStore::Sized{l.size() + r.size()});
+  char* to = reinterpret_cast<char*>(store->data());
   if (op == Op::Add) {
-    joined.append(l).append(r);
+    to = std::copy(l.begin(), l.end(), to);
+    std::copy(r.begin(), r.end(), to);
   } else {
     // The left text's trailing blanks go to the end of the result, which
-    // keeps the length of the two texts together.
+    // keeps the length of the two texts together (the store is zeros, so
+    // they are written too).
     const size_t kept = l.find_last_not_of(' ') + 1;  // npos + 1 is 0: all blanks
-    joined.append(l.substr(0, kept)).append(r).append(l.size() - kept, ' ');
+    to = std::copy(l.begin(), l.begin() + static_cast<std::ptrdiff_t>(kept), to);
+    to = std::copy(r.begin(), r.end(), to);
+    std::fill_n(to, l.size() - kept, ' ');
   }
-  out = host::Value::character(joined);
+  out = host::Value{};
+  out.kind = Kind::Character;
+  out.text = std::move(store);
   return OpStatus::Ok;
 }
 
