@@ -347,16 +347,10 @@ void Vm::push_frame(const std::shared_ptr<Proto>& proto, std::shared_ptr<const C
   else
     level = ++serial_;
   // The frame is made in its place in the vector, without a move.
-  Frame& f = frames_.emplace_back();
-  f.proto = proto;
-  f.closure = std::move(closure);
-  f.base = base;
-  f.ret = ret;
-  f.argc = static_cast<uint16_t>(std::min<size_t>(argc, UINT16_MAX));
-  f.extra = static_cast<uint16_t>(std::min<size_t>(extra, UINT16_MAX));
-  f.privates = private_log_.size();
-  f.handlers = handlers_.size();
-  f.level = level;
+  frames_.emplace_back(proto, std::move(closure), base, ret,
+                       static_cast<uint16_t>(std::min<size_t>(argc, UINT16_MAX)),
+                       static_cast<uint16_t>(std::min<size_t>(extra, UINT16_MAX)),
+                       private_log_.size(), handlers_.size(), level);
 }
 
 // A frame's privates go (a macro's and a script's stay with their caller),

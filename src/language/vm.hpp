@@ -42,6 +42,20 @@ struct Symbol {
 };
 
 struct Frame {
+  Frame() = default;
+  // Every field from its arguments, so that a call's frame is written once
+  // rather than cleared first.
+  Frame(const std::shared_ptr<Proto>& p, std::shared_ptr<const Closure>&& c, size_t b, size_t r,
+        uint16_t n, uint16_t x, size_t priv, size_t hand, uint64_t lev)
+      : proto(p),
+        closure(std::move(c)),
+        base(b),
+        ret(r),
+        argc(n),
+        extra(x),
+        privates(priv),
+        handlers(hand),
+        level(lev) {}
   std::shared_ptr<Proto> proto;
   std::shared_ptr<const Closure> closure;  // a code block's
   uint32_t pc = 0;                         // the next instruction
