@@ -324,11 +324,11 @@ void Vm::push_frame(const std::shared_ptr<Proto>& proto, std::shared_ptr<const C
   const size_t nl = proto->nlocals;
   size_t extra = 0;
   if (argc < np) {
-    stack_.resize(base + np);
+    stack_.push_nils(np - argc);
   } else {
     extra = argc - np;
   }
-  stack_.resize(stack_.size() + (nl - np));
+  stack_.push_nils(nl - np);
   // Arguments past the formal list go after the locals (PARAMETERS reads
   // them there).
   if (extra > 0 && nl > np)

@@ -65,6 +65,12 @@ class VarStack {
       }
     }
   }
+  // k new NIL slots on top: a call's missing arguments and its locals.
+  [[gnu::always_inline]] void push_nils(size_t k) {
+    if (size_ + k > cap_) grow(size_ + k);
+    for (size_t i = 0; i < k; ++i) ::new (static_cast<void*>(data_ + size_ + i)) Var();
+    size_ += k;
+  }
   void reserve(size_t n) {
     if (n > cap_) grow(n);
   }
