@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cctype>
 #include <map>
+#include <string_view>
 
 #include "language/lexer.hpp"
 #include "language/source.hpp"
@@ -243,8 +244,10 @@ Cmd classify(const Token& first, const Token& next, bool in_for) {
   if (first.kind == Tok::At) return Cmd::At;
   if (first.kind != Tok::Name) return Cmd::None;
   const std::string& w = first.text;
-  static const struct {
-    const char* word;
+  // Words with their lengths, looked at only when the first letters agree:
+  // classify runs for every statement.
+  static constexpr struct {
+    std::string_view word;
     Cmd cmd;
   } table[] = {
       {"LOCAL", Cmd::Local},
@@ -300,7 +303,7 @@ Cmd classify(const Token& first, const Token& next, bool in_for) {
     c = Cmd::EndProc;
   } else {
     for (const auto& k : table) {
-      if (keyword_matches(w, k.word)) {
+      if (!w.empty() && w[0] == k.word[0] && keyword_matches(w, k.word)) {
         c = k.cmd;
         break;
       }
