@@ -173,26 +173,11 @@ void Console::handle(const InputEvent& e) {
 }
 
 std::vector<host::PcKey> Console::take_back_unread() {
-  Memory& mem = s_.machine.mem();
-  std::vector<uint16_t> waiting;
-  uint16_t head = mem.read16(kBiosDataSeg, kBdaKbdHead);
-  const uint16_t tail = mem.read16(kBiosDataSeg, kBdaKbdTail);
-  if (is_kbd_slot(head) && is_kbd_slot(tail))
-    for (; head != tail; head = next_kbd_slot(head))
-      waiting.push_back(mem.read16(kBiosDataSeg, head));
-  std::deque<uint16_t>& typed = s_.machine.dev().kbd.typed;
-  waiting.insert(waiting.end(), typed.begin(), typed.end());
-  const size_t ours = std::min(typed_in_run_, waiting.size());
+  const std::vector<uint16_t> words = s_.machine.keyboard_take_newest(typed_in_run_);
   typed_in_run_ = 0;
   std::vector<host::PcKey> back;
-  if (ours == 0) return back;
-  const size_t keep = waiting.size() - ours;
-  for (size_t i = keep; i < waiting.size(); ++i)
-    back.push_back({static_cast<uint8_t>(waiting[i] >> 8), static_cast<uint8_t>(waiting[i])});
-  s_.machine.keyboard_clear_typeahead();
-  for (size_t i = 0; i < keep; ++i)
-    (void)s_.machine.keyboard_type(static_cast<uint8_t>(waiting[i] >> 8),
-                                   static_cast<uint8_t>(waiting[i]));
+  for (const uint16_t w : words)
+    back.push_back({static_cast<uint8_t>(w >> 8), static_cast<uint8_t>(w)});
   return back;
 }
 
@@ -219,7 +204,7 @@ void Console::on_pause(uint64_t us) {
   for (;;) {
     const auto left = std::chrono::ceil<std::chrono::milliseconds>(pause_deadline_ - Clock::now());
     read_input(static_cast<int>(std::max<int64_t>(0, left.count())));
-    if (opt_.interrupt != nullptr && opt_.interrupt->load(std::memory_order_relaxed)) {
+    if (interrupt_set()) {
       in_pause_ = false;
       throw language::Interrupted();
     }
@@ -266,13 +251,7 @@ bool Console::poll_for_key() {
   // with the timer going on; a terminal that hung up will type nothing more.
   const auto until_tick =
       std::chrono::duration_cast<std::chrono::milliseconds>(next_tick_ - Clock::now()).count();
-  check_interrupt();
-  in_key_wait_ = true;
-  read_input(std::max(0, static_cast<int>(until_tick) + 1));
-  in_key_wait_ = false;
-  check_interrupt();
-  raise_due_ticks();
-  if (Clock::now() - last_draw_ > kPollDrawInterval) draw();
+  read_for_keyboard(std::max(0, static_cast<int>(until_tick) + 1));
   return !term_.hung_up();
 }
 
@@ -280,18 +259,25 @@ void Console::poll_for_status() {
   // A program that looks for a key in a loop (INKEY() in a DO WHILE) sees
   // what was typed meanwhile, and the screen it draws; the timer goes on.
   // Without waiting: the loop runs at its own pace.
+  read_for_keyboard(0);
+}
+
+void Console::read_for_keyboard(int timeout_ms) {
   check_interrupt();
   in_key_wait_ = true;
-  read_input(0);
+  read_input(timeout_ms);
   in_key_wait_ = false;
   check_interrupt();
   raise_due_ticks();
   if (Clock::now() - last_draw_ > kPollDrawInterval) draw();
 }
 
+bool Console::interrupt_set() const {
+  return opt_.interrupt != nullptr && opt_.interrupt->load(std::memory_order_relaxed);
+}
+
 void Console::check_interrupt() const {
-  if (opt_.interrupt != nullptr && opt_.interrupt->load(std::memory_order_relaxed))
-    throw language::Interrupted();
+  if (interrupt_set()) throw language::Interrupted();
 }
 
 void Console::sync_lock_leds() {
@@ -361,10 +347,6 @@ void Console::draw() {
   extra_dirty_ = false;
   if (!out.empty()) term_.write(out);
 }
-
-}  // namespace kelter::frontend
-
-namespace kelter::frontend {
 
 void Console::draw_status(std::string& out, bool redraw, TerminalSize size) {
   // Only in a row of its own below the screen, never over it.

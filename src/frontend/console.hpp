@@ -121,6 +121,9 @@ class Console {
   void poll_for_mouse();
   bool poll_for_key();
   void poll_for_status();
+  // Input read for a program's look at the keyboard: the keys are its.
+  void read_for_keyboard(int timeout_ms);
+  bool interrupt_set() const;
   void check_interrupt() const;
   void draw_status(std::string& out, bool redraw, TerminalSize size);
   // Whether the buttons a program will read are held; letting go of them.

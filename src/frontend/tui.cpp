@@ -276,9 +276,8 @@ class Tui {
       if (!line.empty() && static_cast<uint8_t>(line.back()) >= 0xC0) line.pop_back();
       line += " ...";
     }
-    const size_t before = log_.size();
-    break_into_rows(line, wrap_cols());
-    line_rows_.push_back(log_.size() - before);
+    const size_t added = break_into_rows(line, wrap_cols());
+    line_rows_.push_back(added);
     lines_.push_back(std::move(line));
     while (lines_.size() > kLogMax) {
       log_.erase(log_.begin(), log_.begin() + static_cast<std::ptrdiff_t>(line_rows_.front()));
@@ -286,7 +285,7 @@ class Tui {
       lines_.pop_front();
     }
     // Scrolled back, the view stays on the lines it shows as new ones come.
-    if (view_ > 0) view_ = std::min(view_ + static_cast<int>(log_.size() - before), max_view());
+    if (view_ > 0) view_ = std::min(view_ + static_cast<int>(added), max_view());
     console_.extra_changed();
   }
 
@@ -295,9 +294,11 @@ class Tui {
     return cols >= 20 ? cols : 80;
   }
 
-  // A line as rows of at most `cols` characters, broken after the last blank
-  // that fits where there is one.
-  void break_into_rows(std::string line, int cols) {
+  // A line as rows of at most `cols` characters at the end of the pane's
+  // rows, broken after the last blank that fits where there is one; how
+  // many rows it takes.
+  size_t break_into_rows(std::string line, int cols) {
+    const size_t before = log_.size();
     for (;;) {
       std::string head = clip_utf8(line, cols);
       const bool last = head.size() == line.size();
@@ -308,6 +309,7 @@ class Tui {
       if (last) break;
       line.erase(0, used);
     }
+    return log_.size() - before;
   }
 
   // The terminal's width changed: every line is broken into rows again, the
@@ -316,11 +318,7 @@ class Tui {
     log_.clear();
     line_rows_.clear();
     const int cols = wrap_cols();
-    for (const std::string& l : lines_) {
-      const size_t before = log_.size();
-      break_into_rows(l, cols);
-      line_rows_.push_back(log_.size() - before);
-    }
+    for (const std::string& l : lines_) line_rows_.push_back(break_into_rows(l, cols));
   }
 
   int log_rows() const {

@@ -501,12 +501,19 @@ class Compiler {
     step(s);
     const size_t exit = emit(OpCode::ForTest);
     pr().code[exit].c = static_cast<uint16_t>(counter.index);
+    local_for_body(s, counter, top, exit, false);
+  }
+  // The body of a FORTEST loop and its FORSTEP back to the test at top;
+  // exit is the FORTEST to patch. With in_args the step is in the FORARGS,
+  // else it is pushed before the FORSTEP.
+  void local_for_body(const Stmt& s, const Place& counter, size_t top, size_t exit, bool in_args) {
     open_loop_unknown();
     body(s.body);
     fs_->line = s.pos.line;
     fs_->loops.back().continue_at = here();
-    step(s);
-    const size_t next = emit(OpCode::ForStep, 0, static_cast<int32_t>(top));
+    if (!in_args) step(s);
+    const size_t next =
+        emit(OpCode::ForStep, static_cast<uint8_t>(in_args ? 1 : 0), static_cast<int32_t>(top));
     pr().code[next].c = static_cast<uint16_t>(counter.index);
     close_loop(here());
     patch(exit, here());
@@ -518,8 +525,7 @@ class Compiler {
     if (e == nullptr || e->kind == ExprKind::Number) return true;
     if (e->kind == ExprKind::Unary && e->op == Op::Neg && e->kids.size() == 1 && e->kids[0])
       return e->kids[0]->kind == ExprKind::Number;
-    return e->kind == ExprKind::Var && !e->memvar && !fs_->proto->macro &&
-           fs_->locals.count(e->text) != 0;
+    return local_var(e);
   }
   // The FORARGS operand of an in-place limit or step: sets local and index.
   void in_place_index(const Expr* e, bool& local, int32_t& index) {
@@ -557,14 +563,7 @@ class Compiler {
         emit(OpCode::ForArgs, static_cast<uint8_t>((limit_local ? 1 : 0) | (step_local ? 2 : 0)),
              step_index);
     pr().code[args].c = static_cast<uint16_t>(limit);
-    open_loop_unknown();
-    body(s.body);
-    fs_->line = s.pos.line;
-    fs_->loops.back().continue_at = here();
-    const size_t next = emit(OpCode::ForStep, 1, static_cast<int32_t>(top));
-    pr().code[next].c = static_cast<uint16_t>(counter.index);
-    close_loop(here());
-    patch(exit, here());
+    local_for_body(s, counter, top, exit, true);
     return true;
   }
   // Whether an expression reads values without calling, assigning or
@@ -770,8 +769,7 @@ class Compiler {
     expr(l, true, depth + 1);
     const bool arith = e.op == Op::Power || e.op == Op::Mul || e.op == Op::Div || e.op == Op::Mod ||
                        e.op == Op::Add || e.op == Op::Sub;
-    if (r.kind == ExprKind::Var && !r.memvar && !pr().macro && fs_->locals.count(r.text) != 0 &&
-        e.op != Op::And && e.op != Op::Or) {
+    if (local_var(&r) && e.op != Op::And && e.op != Op::Or) {
       // A local on the right is read in its slot by the operator itself
       // (ARITHLOCAL, CMPLOCAL), without a push.
       emit(arith ? OpCode::ArithLocal : OpCode::CmpLocal, static_cast<uint8_t>(e.op),

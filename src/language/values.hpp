@@ -45,29 +45,28 @@ inline void set_number(host::Value& out, double v, unsigned decimals) {
   out.width = 0;
 }
 
+// The remainder of whole a and b held in Int (b not 0, both within limit),
+// with the dividend's sign on a zero; false when either is no whole number
+// of that range.
+template <class Int>
+inline bool whole_remainder(double a, double b, double limit, double& r) {
+  if (!(std::fabs(a) < limit && std::fabs(b) < limit)) return false;
+  const auto ia = static_cast<Int>(a);
+  const auto ib = static_cast<Int>(b);
+  if (static_cast<double>(ia) != a || static_cast<double>(ib) != b || ib == 0) return false;
+  r = static_cast<double>(ia % ib);
+  if (r == 0) r = std::copysign(0.0, a);
+  return true;
+}
+
 // The remainder of a / b (b not 0) with the dividend's sign, as fmod gives
 // it. Whole operands of up to 15 digits take the integer division, whose
 // remainder is the same number exactly (32 bits wide where they fit, the
 // faster division); a zero keeps the dividend's sign.
 inline double remainder_of(double a, double b) {
-  constexpr double kWhole32 = 2147483648.0;
-  if (std::fabs(a) < kWhole32 && std::fabs(b) < kWhole32) {
-    const auto ia = static_cast<int32_t>(a);
-    const auto ib = static_cast<int32_t>(b);
-    if (static_cast<double>(ia) == a && static_cast<double>(ib) == b && ib != 0) {
-      const auto r = static_cast<double>(ia % ib);
-      return r == 0 ? std::copysign(0.0, a) : r;
-    }
-  }
-  constexpr double kWhole = 1e15;
-  if (std::fabs(a) < kWhole && std::fabs(b) < kWhole) {
-    const auto ia = static_cast<int64_t>(a);
-    const auto ib = static_cast<int64_t>(b);
-    if (static_cast<double>(ia) == a && static_cast<double>(ib) == b && ib != 0) {
-      const auto r = static_cast<double>(ia % ib);
-      return r == 0 ? std::copysign(0.0, a) : r;
-    }
-  }
+  double r = 0;
+  if (whole_remainder<int32_t>(a, b, 2147483648.0, r) || whole_remainder<int64_t>(a, b, 1e15, r))
+    return r;
   return std::fmod(a, b);
 }
 

@@ -84,6 +84,19 @@ bool compared(Op op, const Value& a, const Value& b, const Settings& settings) {
   return out;
 }
 
+[[noreturn, gnu::noinline]] void for_type_fault(const Value& i, const Value& limit,
+                                                const Value& step) {
+  Vm::fault("type mismatch: FOR " + types({&i, &limit, &step}), "FOR");
+}
+
+// Whether a FOR loop is done: its counter past the limit in the step's
+// direction; counter, limit and step must all be numbers.
+[[gnu::always_inline]] inline bool for_done(const Value& i, const Value& limit, const Value& step) {
+  if (i.kind != K::Numeric || limit.kind != K::Numeric || step.kind != K::Numeric)
+    for_type_fault(i, limit, step);
+  return step.num >= 0 ? i.num > limit.num : i.num < limit.num;
+}
+
 // What a run makes counts against its step budget too, a step for every
 // 4 KiB of texts and array elements, so that a budget bounds the memory a
 // program can take as well as its time.
@@ -1175,9 +1188,7 @@ void Vm::loop(host::Value& result) {
         const Value& i = stack_[top - 3].get();
         const Value& limit = stack_[top - 2].get();
         const Value& step = stack_[top - 1].get();
-        if (i.kind != K::Numeric || limit.kind != K::Numeric || step.kind != K::Numeric)
-          fault("type mismatch: FOR " + types({&i, &limit, &step}), "FOR");
-        const bool done = step.num >= 0 ? i.num > limit.num : i.num < limit.num;
+        const bool done = for_done(i, limit, step);
         stack_.resize(top - 3);
         if (done) pc = static_cast<uint32_t>(in.b);
         break;
@@ -1193,19 +1204,14 @@ void Vm::loop(host::Value& result) {
           const Value& step = (args.a & 2) != 0
                                   ? stack_[fr->base + static_cast<size_t>(args.b)].get()
                                   : fr->proto->consts[static_cast<size_t>(args.b)];
-          if (i.kind != K::Numeric || limit.kind != K::Numeric || step.kind != K::Numeric)
-            fault("type mismatch: FOR " + types({&i, &limit, &step}), "FOR");
-          const bool done = step.num >= 0 ? i.num > limit.num : i.num < limit.num;
-          pc = done ? static_cast<uint32_t>(in.b) : pc + 1;
+          pc = for_done(i, limit, step) ? static_cast<uint32_t>(in.b) : pc + 1;
           break;
         }
         const size_t top = stack_.size();
         const Value& i = stack_[fr->base + in.c].get();
         const Value& limit = stack_[top - 2].get();
         const Value& step = stack_[top - 1].get();
-        if (i.kind != K::Numeric || limit.kind != K::Numeric || step.kind != K::Numeric)
-          fault("type mismatch: FOR " + types({&i, &limit, &step}), "FOR");
-        const bool done = step.num >= 0 ? i.num > limit.num : i.num < limit.num;
+        const bool done = for_done(i, limit, step);
         stack_.pop_back();
         stack_.pop_back();
         if (done) pc = static_cast<uint32_t>(in.b);

@@ -2,6 +2,7 @@
 // dispatch through the vector table, native routines, ports and IRQ delivery.
 #include "platform/machine.hpp"
 
+#include <algorithm>
 #include <cstring>
 #include <stdexcept>
 
@@ -324,6 +325,24 @@ void Machine::keyboard_clear_typeahead() {
   dev_.kbd.typed.clear();
   mem_.write16(kBiosDataSeg, kBdaKbdHead, kBdaKbdBuffer);
   mem_.write16(kBiosDataSeg, kBdaKbdTail, kBdaKbdBuffer);
+}
+
+std::vector<uint16_t> Machine::keyboard_take_newest(size_t n) {
+  std::vector<uint16_t> waiting;
+  uint16_t head = mem_.read16(kBiosDataSeg, kBdaKbdHead);
+  const uint16_t tail = mem_.read16(kBiosDataSeg, kBdaKbdTail);
+  if (is_kbd_slot(head) && is_kbd_slot(tail))
+    for (; head != tail; head = next_kbd_slot(head))
+      waiting.push_back(mem_.read16(kBiosDataSeg, head));
+  const std::deque<uint16_t>& typed = dev_.kbd.typed;
+  waiting.insert(waiting.end(), typed.begin(), typed.end());
+  n = std::min(n, waiting.size());
+  if (n == 0) return {};
+  const size_t keep = waiting.size() - n;
+  std::vector<uint16_t> taken(waiting.begin() + static_cast<std::ptrdiff_t>(keep), waiting.end());
+  keyboard_clear_typeahead();
+  for (size_t i = 0; i < keep; ++i) (void)keyboard_type(hi(waiting[i]), lo(waiting[i]));
+  return taken;
 }
 
 void Machine::timer_tick() {

@@ -200,6 +200,10 @@ class Machine {
   // Empties the BIOS keyboard buffer and drops the keys typed ahead behind
   // it (CLEAR TYPEAHEAD).
   void keyboard_clear_typeahead();
+  // Takes out the n keys typed last that still wait unread, in the buffer or
+  // behind it (all of them when fewer wait), oldest first; the keys before
+  // them stay as they were.
+  std::vector<uint16_t> keyboard_take_newest(size_t n);
   // One timer interrupt (IRQ 0).
   void timer_tick();
 
