@@ -25,6 +25,10 @@ bool starts_with_nocase(std::string_view s, std::string_view prefix) {
 
 }  // namespace
 
+bool is_completion_word(std::string_view w) {
+  return !w.empty() && std::all_of(w.begin(), w.end(), word_char);
+}
+
 std::string_view word_before(std::string_view line, size_t cursor) {
   cursor = std::min(cursor, line.size());
   size_t from = cursor;

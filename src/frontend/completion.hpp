@@ -23,6 +23,10 @@ struct Completion {
   std::vector<std::string> matches;
 };
 
+// Whether a text is a word completion takes: letters, digits and '_' only,
+// at least one.
+bool is_completion_word(std::string_view w);
+
 // The word before the cursor: letters, digits and '_', with the ':' of a
 // directive when it opens the line (blanks before it allowed).
 std::string_view word_before(std::string_view line, size_t cursor);

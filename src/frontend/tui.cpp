@@ -78,14 +78,6 @@ constexpr const char* kCommandWords[] = {
     "PRIVATE",  "PROCEDURE", "PUBLIC",  "QUIT",  "READ",   "RECOVER", "RELEASE",   "RETURN",
     "SEQUENCE", "SET",       "STATIC",  "STORE", "WHILE"};
 
-bool is_word(std::string_view w) {
-  if (w.empty()) return false;
-  for (const char c : w)
-    if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_'))
-      return false;
-  return true;
-}
-
 class Tui {
  public:
   explicit Tui(const TuiOptions& o)
@@ -388,7 +380,7 @@ class Tui {
       if (e.kind != script::EntryKind::Command) continue;
       for (const std::string& n : e.names) {
         const std::string first = n.substr(0, n.find(' '));
-        if (is_word(first)) names.push_back({first, " "});
+        if (is_completion_word(first)) names.push_back({first, " "});
       }
     }
     return names;
